@@ -1,0 +1,13 @@
+// Dunmarrow: steer the red box, dodge the blue drops.
+#include "shell/main_loop.h"
+#include "shell/start_up.h"
+
+int main() {
+    std::optional<started_game> game = start_up();
+    if (!game) {
+        return -1;
+    }
+    run_main_loop(game->handles.queue, game->handles.font, game->state);
+    shut_down(game->handles);
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "rules/tick_rules.h"
+
+namespace {
+
+std::int32_t speed_of(const game_state& state, speed_class which) {
+    switch (which) {
+    case speed_class::slow:
+        return state.slow_speed;
+    case speed_class::medium:
+        return state.medium_speed;
+    case speed_class::fast:
+        return state.fast_speed;
+    }
+    return 0;
+}
+
+// Only the column and a height past the box's top count: the widths of the
+// box and the drop play no part, and a drop below the landing line still hits
+// until finish_frame lands it.
+bool meets_box(const rain_drop& drop, const game_state& state) {
+    return drop.x == state.player_x && drop.y > state.player_y;
+}
+
+} // namespace
+
+tick_result apply_tick(game_state& state, tick_input input) {
+    if (input.right_held) {
+        state.player_x += state.slow_speed;
+    } else if (input.left_held) {
+        state.player_x -= state.slow_speed;
+    }
+
+    for (rain_drop& drop : state.drops) {
+        drop.y += speed_of(state, drop.speed_class);
+    }
+
+    for (const rain_drop& drop : state.drops) {
+        if (meets_box(drop, state)) {
+            return {.hit = true};
+        }
+    }
+    return {.hit = false};
+}
+
+void finish_frame(game_state& state) {
+    // Equal, not at least: several drops can land on one frame, so the score
+    // may step over the mark and the level then stays where it is for good.
+    // The check comes before this frame's landings, which count at the next.
+    if (state.score == state.next_level_score) {
+        state.next_level_score += level_step;
+        state.level += 1;
+        state.slow_speed += 1;
+        state.medium_speed += 1;
+        state.fast_speed += 1;
+    }
+
+    for (rain_drop& drop : state.drops) {
+        if (drop.y > landing_limit) {
+            drop.y = 0; // back to the very top, not to its starting height
+            state.score += 1;
+            if (drop.drifts) {
+                drop.x += 1;
+            }
+        }
+    }
+
+    for (rain_drop& drop : state.drops) {
+        if (drop.x > wrap_limit_x) {
+            drop.x = 0;
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#include "shell/start_up.h"
+
+#include "presentation/intro.h"
+
+#include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int font_size = 40;
+
+void report(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Destroys whatever has been made so far, in the fixed order.
+void release(const game_handles& handles) {
+    if (handles.display != nullptr) {
+        al_destroy_display(handles.display);
+    }
+    if (handles.timer != nullptr) {
+        al_destroy_timer(handles.timer);
+    }
+    if (handles.queue != nullptr) {
+        al_destroy_event_queue(handles.queue);
+    }
+}
+
+std::nullopt_t fail(const std::string& line, const game_handles& made) {
+    report(line);
+    release(made);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<started_game> start_up() {
+    // The library shuts itself and its addons down through atexit, so
+    // nothing is uninstalled by hand.
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
+        report("failed to initialize allegro!");
+        return std::nullopt;
+    }
+
+    game_handles made{};
+    made.display = al_create_display(display_width, display_height);
+    if (made.display == nullptr) {
+        report("failed to create display!");
+        return std::nullopt;
+    }
+
+    if (!al_init_font_addon() || !al_init_ttf_addon()) {
+        return fail("failed to initialize the font addons!", made);
+    }
+    made.font = al_load_font(font_file, font_size, ALLEGRO_TTF_NO_KERNING);
+    if (made.font == nullptr) {
+        return fail(std::string("failed to load font ") + font_file + "!", made);
+    }
+
+    run_intro(made.font);
+
+    // The window moves only now, after the intro.
+    al_set_window_position(made.display, 200, 100);
+
+    if (!al_init_primitives_addon()) {
+        return fail("failed to initialize the primitives addon!", made);
+    }
+    if (!al_install_keyboard()) {
+        return fail("failed to install the keyboard!", made);
+    }
+    made.timer = al_create_timer(tick_period);
+    if (made.timer == nullptr) {
+        return fail("failed to create the timer!", made);
+    }
+    made.queue = al_create_event_queue();
+    if (made.queue == nullptr) {
+        return fail("failed to create the event queue!", made);
+    }
+    // The display's own events are not listened to, so the window's close
+    // button does nothing during play.
+    al_register_event_source(made.queue, al_get_keyboard_event_source());
+    al_register_event_source(made.queue, al_get_timer_event_source(made.timer));
+
+    started_game game{made, init_game_state()};
+    al_start_timer(made.timer);
+    return game;
+}
+
+void shut_down(const game_handles& handles) {
+    // The timer keeps ticking behind the box; nobody reads those ticks.
+    al_show_native_message_box(handles.display, "Brellic : DW", "YOU LOST!", "Rain wins again!",
+                               nullptr, 0);
+    release(handles);
+}
