@@ -26,6 +26,8 @@ struct rain_drop {
     std::int32_t y; // height: centre of its square, 0 at the top
     ::speed_class speed_class;
     bool drifts; // moves one pixel right on every landing
+
+    bool operator==(const rain_drop&) const = default;
 };
 
 struct game_state {
@@ -38,6 +40,8 @@ struct game_state {
     std::int32_t next_level_score;
     std::int32_t level;
     std::array<rain_drop, drop_count> drops; // slot order is fall, test, draw and landing order
+
+    bool operator==(const game_state&) const = default;
 };
 
 // Called by start-up once per run, just before the game timer starts.

@@ -1,0 +1,184 @@
+// The real main loop, fed through a real event queue. The events come from a
+// user event source, so the test decides exactly which ticks and key events
+// the loop sees; the keyboard snapshot, the drawing and the rules are real.
+// Needs an X server (the loop draws on a real display).
+#include "shell/main_loop.h"
+
+#include "rules/tick_rules.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class main_loop : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(al_install_system(ALLEGRO_VERSION_INT, atexit));
+        ASSERT_TRUE(al_init_font_addon());
+        ASSERT_TRUE(al_init_ttf_addon());
+        ASSERT_TRUE(al_init_primitives_addon());
+        ASSERT_TRUE(al_install_keyboard());
+        display = al_create_display(display_width, display_height);
+        ASSERT_NE(display, nullptr) << "needs an X server";
+        font = al_load_font(DUNMARROW_TEST_FONT, 40, ALLEGRO_TTF_NO_KERNING);
+        ASSERT_NE(font, nullptr);
+    }
+
+    void SetUp() override {
+        queue = al_create_event_queue();
+        al_init_user_event_source(&source);
+        al_register_event_source(queue, &source);
+        // A marker colour on the back buffer shows whether a frame was drawn.
+        al_set_target_backbuffer(display);
+        al_clear_to_color(al_map_rgb(255, 255, 255));
+    }
+
+    void TearDown() override {
+        al_destroy_event_queue(queue);
+        al_destroy_user_event_source(&source);
+    }
+
+    void post(ALLEGRO_EVENT_TYPE type, int keycode = 0) {
+        ALLEGRO_EVENT event{};
+        event.type = type;
+        if (type == ALLEGRO_EVENT_KEY_DOWN || type == ALLEGRO_EVENT_KEY_UP) {
+            event.keyboard.keycode = keycode;
+        }
+        ASSERT_TRUE(al_emit_user_event(&source, &event, nullptr));
+    }
+
+    void post_ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            post(ALLEGRO_EVENT_TIMER);
+        }
+    }
+
+    void release_escape() {
+        post(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_ESCAPE);
+    }
+
+    int events_left() {
+        int left = 0;
+        ALLEGRO_EVENT event;
+        while (al_get_next_event(queue, &event)) {
+            ++left;
+        }
+        return left;
+    }
+
+    bool frame_was_drawn() {
+        ALLEGRO_BITMAP* back = al_get_backbuffer(display);
+        unsigned char r, g, b;
+        al_unmap_rgb(al_get_pixel(back, 790, 590), &r, &g, &b);
+        return !(r == 255 && g == 255 && b == 255);
+    }
+
+    // What the rules alone make of `ticks` ticks with no key held.
+    static game_state after_ticks(int ticks) {
+        game_state s = init_game_state();
+        for (int t = 0; t < ticks; ++t) {
+            apply_tick(s, {});
+            finish_frame(s);
+        }
+        return s;
+    }
+
+    static inline ALLEGRO_DISPLAY* display = nullptr;
+    static inline ALLEGRO_FONT* font = nullptr;
+    ALLEGRO_EVENT_QUEUE* queue = nullptr;
+    ALLEGRO_EVENT_SOURCE source{};
+    game_state state = init_game_state();
+};
+
+// The box stays out of the drops' way in these tests unless a hit is wanted.
+constexpr std::int32_t out_of_the_way = -100;
+
+TEST_F(main_loop, EscapeActsOnReleaseNotOnPress) {
+    state.player_x = out_of_the_way;
+    post(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE);
+    post_ticks(3);
+    post(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_ESCAPE);
+    post_ticks(2);
+    release_escape();
+    post_ticks(4);
+
+    run_main_loop(queue, font, state);
+
+    game_state expected = after_ticks(5);
+    expected.player_x = out_of_the_way;
+    EXPECT_EQ(state, expected) << "the ticks around the press were played";
+    EXPECT_EQ(events_left(), 4) << "nothing after the release was handled";
+}
+
+TEST_F(main_loop, OtherKeysDoNothing) {
+    state.player_x = out_of_the_way;
+    post_ticks(2);
+    for (int key : {ALLEGRO_KEY_LEFT, ALLEGRO_KEY_RIGHT, ALLEGRO_KEY_SPACE, ALLEGRO_KEY_Q}) {
+        post(ALLEGRO_EVENT_KEY_DOWN, key);
+        post(ALLEGRO_EVENT_KEY_UP, key);
+    }
+    post_ticks(1);
+    release_escape();
+
+    run_main_loop(queue, font, state);
+
+    game_state expected = after_ticks(3);
+    expected.player_x = out_of_the_way; // key events never move the box
+    EXPECT_EQ(state, expected);
+}
+
+TEST_F(main_loop, EachTickDrawsAndFinishesExactlyOneFrame) {
+    state.player_x = out_of_the_way;
+    // After tick 1263's frame the score has just reached 150; the level rises
+    // at the next frame end. A frame end run for anything but a tick would
+    // raise it early, and a tick without one would leave drops unlanded.
+    post_ticks(1263);
+    post(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_SPACE);
+    post(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_SPACE);
+    release_escape();
+
+    run_main_loop(queue, font, state);
+
+    game_state expected = after_ticks(1263);
+    expected.player_x = out_of_the_way;
+    EXPECT_EQ(state, expected);
+    EXPECT_EQ(state.score, 150);
+    EXPECT_EQ(state.level, 1);
+}
+
+TEST_F(main_loop, FirstEventThatIsNoTickStillDrawsAFrameOfTheStartingState) {
+    for (const ALLEGRO_EVENT_TYPE first : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
+        SCOPED_TRACE(first == ALLEGRO_EVENT_KEY_UP ? "Escape released first"
+                                                   : "a key pressed first");
+        al_clear_to_color(al_map_rgb(255, 255, 255));
+        state = init_game_state();
+        post(first, ALLEGRO_KEY_ESCAPE);
+        if (first != ALLEGRO_EVENT_KEY_UP) {
+            release_escape();
+        }
+
+        run_main_loop(queue, font, state);
+
+        EXPECT_TRUE(frame_was_drawn());
+        EXPECT_EQ(state, init_game_state()) << "the frame end changes nothing on the start";
+    }
+}
+
+TEST_F(main_loop, HitEndsTheLoopAfterItsFrame) {
+    post_ticks(60); // no key held: slot 6 meets the box on tick 54
+
+    run_main_loop(queue, font, state);
+
+    EXPECT_EQ(state, after_ticks(54));
+    EXPECT_EQ(state.drops[5].y, 511);
+    EXPECT_EQ(events_left(), 6);
+}
+
+} // namespace
