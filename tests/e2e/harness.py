@@ -1,0 +1,310 @@
+"""End-to-end test bench: the real game in a private X server.
+
+Each test gets its own Xvfb (found with -displayfd, so tests can run side by
+side), runs the real binary in a fresh working directory, drives it with
+real key events through xdotool, reads window geometry with xwininfo and
+pixels with ImageMagick's import, and finds and dismisses the real game-over
+box. Every wait is on a condition with a timeout, and every process started
+here is stopped again when the test ends.
+
+Paths come from the environment set by CTest:
+  DUNMARROW_BIN          the game executable
+  DUNMARROW_FONT         the TrueType font to install as Advert-Regular.ttf
+  DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+GAME_BIN = os.environ.get("DUNMARROW_BIN", "")
+GAME_FONT = os.environ.get("DUNMARROW_FONT", "")
+FAULT_SHIM = os.environ.get("DUNMARROW_FAULT_SHIM", "")
+
+FONT_NAME = "Advert-Regular.ttf"
+BOX_TITLE = "Brellic : DW"
+PLAY_POSITION = (200, 100)  # where the window moves once the intro is over
+INTRO_SECONDS = 11.0
+TICK = 1.0 / 60.0
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(what, condition, timeout, interval=0.02):
+    """Polls condition() until it returns something truthy, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def run(args, env, check=True, input_bytes=None):
+    result = subprocess.run(args, env=env, capture_output=True, input=input_bytes, timeout=30)
+    if check and result.returncode != 0:
+        raise AssertionError(f"{args[0]} failed: {result.stderr.decode(errors='replace')}")
+    return result
+
+
+class XServer:
+    """A private Xvfb server; a context manager."""
+
+    def __init__(self, width=1280, height=1024):
+        self.size = (width, height)
+        self.proc = None
+        self.env = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            self.proc.kill()
+            raise AssertionError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=f":{number}")
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    # --- windows -----------------------------------------------------------
+    def windows_named(self, name):
+        result = run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}$"],
+                     self.env, check=False)
+        return [int(w) for w in result.stdout.split()]
+
+    def top_level_windows(self):
+        """Names of the root window's visible children, for 'nothing left behind' checks."""
+        out = run(["xwininfo", "-root", "-children"], self.env).stdout.decode()
+        return re.findall(r'^\s+0x[0-9a-f]+ "([^"]*)"', out, re.MULTILINE)
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen, or None once it is gone."""
+        result = run(["xwininfo", "-id", str(window)], self.env, check=False)
+        if result.returncode != 0:
+            return None
+        text = result.stdout.decode()
+
+        def field(label):
+            return int(re.search(rf"{label}:\s+(-?\d+)", text).group(1))
+
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def screenshot(self, window):
+        """The window's pixels as a Picture."""
+        x, y, w, h = self.geometry(window)
+        data = run(["import", "-window", str(window), "-depth", "8", "rgb:-"], self.env).stdout
+        return Picture(w, h, data)
+
+    def save_png(self, window, path):
+        run(["import", "-window", str(window), path], self.env)
+
+    # --- keys --------------------------------------------------------------
+    def key(self, window, action, *keys):
+        """action is 'key' (press and release), 'keydown' or 'keyup'."""
+        run(["xdotool", "windowfocus", "--sync", str(window)], self.env)
+        run(["xdotool", action, *keys], self.env)
+
+
+class Picture:
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def bounds(self, wanted, area=None):
+        """(left, top, right, bottom) of the pixels wanted() accepts, inclusive; None if none."""
+        left, top, right, bottom = area or (0, 0, self.width - 1, self.height - 1)
+        found = None
+        w = self.width
+        for y in range(top, bottom + 1):
+            row = self.data[3 * (y * w + left):3 * (y * w + right + 1)]
+            for i in range(0, len(row), 3):
+                if wanted(row[i], row[i + 1], row[i + 2]):
+                    x = left + i // 3
+                    if found is None:
+                        found = [x, y, x, y]
+                    else:
+                        found[0] = min(found[0], x)
+                        found[2] = max(found[2], x)
+                        found[3] = y
+        return tuple(found) if found else None
+
+    def count(self, rgb):
+        r, g, b = rgb
+        pattern = bytes((r, g, b))
+        return sum(1 for i in range(0, len(self.data), 3) if self.data[i:i + 3] == pattern)
+
+
+def is_text_red(r, g, b):
+    """Antialiased title-red text: red and nothing else."""
+    return r > 0 and g == 0 and b == 0 and r != 255
+
+
+def is_box_red(r, g, b):
+    return (r, g, b) == (255, 0, 0)
+
+
+def is_drop_blue(r, g, b):
+    return (r, g, b) == (0, 0, 255)
+
+
+class Game:
+    """One run of the real game under an XServer."""
+
+    def __init__(self, xserver, font="good", extra_env=None):
+        self.x = xserver
+        self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
+        install_font(self.workdir, font)
+        env = dict(xserver.env)
+        env.update(extra_env or {})
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen([GAME_BIN], cwd=self.workdir, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        self.window = None
+        self.stderr = ""
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- the game window ---------------------------------------------------
+    def wait_for_window(self, timeout=10):
+        def find():
+            out = run(["xdotool", "search", "--pid", str(self.proc.pid)], self.x.env, check=False)
+            for w in out.stdout.split():
+                g = self.x.geometry(int(w))
+                if g and g[2:] == (800, 600):
+                    return int(w)
+            if self.proc.poll() is not None:
+                raise AssertionError("the game ended before its window appeared: "
+                                     + self.proc.stderr.read().decode(errors="replace"))
+            return None
+
+        self.window = wait_until("the game window", find, timeout)
+        return self.window
+
+    def wait_for_play(self, timeout=INTRO_SECONDS + 10):
+        """Waits until the window has moved to its play position; returns the time it did."""
+        if self.window is None:
+            self.wait_for_window()
+        wait_until("the window to move to its play position",
+                   lambda: self.x.geometry(self.window)[:2] == PLAY_POSITION, timeout, 0.01)
+        return time.monotonic()
+
+    def screenshot(self):
+        return self.x.screenshot(self.window)
+
+    def keys(self, action, *keys):
+        self.x.key(self.window, action, *keys)
+
+    # --- the game-over box -------------------------------------------------
+    def message_box(self):
+        found = self.x.windows_named(BOX_TITLE)
+        return found[0] if found else None
+
+    def wait_for_message_box(self, timeout=10):
+        return wait_until("the game-over box", self.message_box, timeout)
+
+    def dismiss_message_box(self):
+        box = self.wait_for_message_box()
+        self.x.key(box, "key", "Return")
+
+    # --- the end -----------------------------------------------------------
+    def wait_for_exit(self, timeout=10):
+        try:
+            self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"the game did not exit within {timeout} s")
+        self.stderr = self.proc.stderr.read().decode(errors="replace")
+        return self.proc.returncode
+
+
+def install_font(workdir, kind):
+    """Puts a font file of the given kind where the game looks for it."""
+    path = os.path.join(workdir, FONT_NAME)
+    if kind == "good":
+        shutil.copyfile(GAME_FONT, path)
+    elif kind == "missing":
+        pass
+    elif kind == "empty":
+        open(path, "wb").close()
+    elif kind == "not a font":
+        with open(path, "wb") as f:
+            f.write(b"this is not a TrueType font\n" * 100)
+    elif kind == "truncated":
+        with open(GAME_FONT, "rb") as src, open(path, "wb") as f:
+            f.write(src.read(2048))
+    elif kind == "directory":
+        os.mkdir(path)
+    elif kind == "unreadable":
+        shutil.copyfile(GAME_FONT, path)
+        os.chmod(path, 0)
+    else:
+        raise ValueError(kind)
+
+
+class GameTestCase(unittest.TestCase):
+    """Gives each test its own X server; self.x and self.start_game()."""
+
+    def setUp(self):
+        if not GAME_BIN or not os.path.exists(GAME_BIN):
+            self.fail("DUNMARROW_BIN does not name the game executable")
+        self.x = XServer().__enter__()
+        self.addCleanup(self.x.__exit__)
+
+    def start_game(self, **kwargs):
+        game = Game(self.x, **kwargs)
+        self.addCleanup(game.close)
+        return game
+
+    def hold_right_from_start(self, game):
+        """Holds Right from the first moment of play and makes sure the box saw it.
+
+        The box is hit on tick 54 if it stays where it starts, so Right must go
+        down early; the keyboard is installed just after the window moves, so
+        a press that came too soon is made again.
+        """
+        game.wait_for_play()
+        deadline = time.monotonic() + 0.5
+        while True:
+            game.keys("keydown", "Right")
+            time.sleep(0.1)
+            block = game.screenshot().bounds(is_box_red, (0, 500, 799, 560))
+            if block is None or block[0] > 395:
+                return
+            game.keys("keyup", "Right")
+            if time.monotonic() > deadline:
+                self.fail("the box never answered the Right key")

@@ -1,0 +1,106 @@
+"""The game shell in a real window: geometry, Escape, the game-over box, start-up failures."""
+
+import concurrent.futures
+import os
+import time
+import unittest
+
+from harness import (FAULT_SHIM, GameTestCase, XServer, Game, PLAY_POSITION,
+                     wait_until)
+
+FAILED_EXIT = 255  # main returns -1
+
+
+class PlayAndLeave(GameTestCase):
+    def test_window_size_and_play_position_then_escape_ends_with_status_0(self):
+        game = self.start_game()
+        game.wait_for_window()
+        self.assertEqual(self.x.geometry(game.window)[2:], (800, 600))
+        self.hold_right_from_start(game)
+        self.assertEqual(self.x.geometry(game.window), (*PLAY_POSITION, 800, 600))
+
+        # Escape held: nothing happens until it is released, play goes on.
+        game.keys("keydown", "Escape")
+        before = game.screenshot()
+        time.sleep(1.0)
+        after = game.screenshot()
+        self.assertIsNone(game.message_box(), "the box came up on the press")
+        self.assertIsNone(game.proc.poll())
+        drops_area = (0, 60, 799, 500)
+        self.assertNotEqual(before.bounds(lambda r, g, b: b == 255, drops_area),
+                            after.bounds(lambda r, g, b: b == 255, drops_area),
+                            "the drops stopped falling while Escape was held")
+
+        released = time.monotonic()
+        game.keys("keyup", "Escape")
+        box = game.wait_for_message_box(timeout=3)
+        self.assertLess(time.monotonic() - released, 1.0)
+        game.keys("keyup", "Right")
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(), 0)
+        self.assertEqual(game.stderr, "")
+        wait_until("no window left", lambda: not any(self.x.top_level_windows()), 5)
+
+    def test_a_hit_also_ends_with_the_box_and_status_0(self):
+        game = self.start_game()
+        game.wait_for_play()
+        game.wait_for_message_box(timeout=5)
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(), 0)
+
+
+class StartUpFailures(unittest.TestCase):
+    """Each failure gives one line on standard error and status -1, leaving no window."""
+
+    def run_failing(self, font="good", env=None, display=True, timeout=30):
+        with XServer() as x:
+            if not display:
+                x.env = {k: v for k, v in x.env.items() if k != "DISPLAY"}
+            game = Game(x, font=font, extra_env=env)
+            try:
+                status = game.wait_for_exit(timeout)
+                windows = x.top_level_windows() if display else []
+            finally:
+                game.close()
+            return status, game.stderr, windows
+
+    def assert_failure(self, outcome, line):
+        status, stderr, windows = outcome
+        self.assertEqual(status, FAILED_EXIT)
+        self.assertEqual(stderr, line + "\n")
+        self.assertEqual([w for w in windows if w], [], "a window was left behind")
+
+    def test_no_display(self):
+        self.assert_failure(self.run_failing(display=False), "failed to create display!")
+
+    def test_bad_font_files(self):
+        kinds = ["missing", "empty", "not a font", "truncated", "directory"]
+        if os.geteuid() != 0:
+            kinds.append("unreadable")  # root reads any file, so this case needs a plain user
+        for kind in kinds:
+            with self.subTest(font=kind):
+                self.assert_failure(self.run_failing(font=kind),
+                                    "failed to load font Advert-Regular.ttf!")
+
+    def test_library_failures(self):
+        if not FAULT_SHIM:
+            self.fail("DUNMARROW_FAULT_SHIM is not set")
+        cases = {
+            "al_install_system": "failed to initialize allegro!",
+            "al_init_primitives_addon": "failed to initialize the primitives addon!",
+            "al_install_keyboard": "failed to install the keyboard!",
+            "al_create_timer": "failed to create the timer!",
+            "al_create_event_queue": "failed to create the event queue!",
+        }
+        # The later failures come after the intro; run them side by side.
+        with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
+            outcomes = {call: pool.submit(self.run_failing,
+                                          env={"LD_PRELOAD": FAULT_SHIM, "DUNMARROW_FAIL": call})
+                        for call in cases}
+            for call, line in cases.items():
+                with self.subTest(call=call):
+                    self.assert_failure(outcomes[call].result(), line)
+
+
+if __name__ == "__main__":
+    unittest.main()

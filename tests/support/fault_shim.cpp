@@ -1,0 +1,60 @@
+// Preloaded into the game to make one library call fail, so the start-up
+// failure paths run in the real binary. DUNMARROW_FAIL names the call;
+// every other call goes through to the library unchanged.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_primitives.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace {
+
+bool should_fail(const char* call) {
+    const char* chosen = std::getenv("DUNMARROW_FAIL");
+    return chosen != nullptr && std::strcmp(chosen, call) == 0;
+}
+
+template <typename function> function real(const char* call) {
+    return reinterpret_cast<function>(dlsym(RTLD_NEXT, call));
+}
+
+} // namespace
+
+extern "C" {
+
+bool al_install_system(int version, int (*atexit_ptr)(void (*)(void))) {
+    if (should_fail("al_install_system")) {
+        return false;
+    }
+    return real<decltype(&al_install_system)>("al_install_system")(version, atexit_ptr);
+}
+
+bool al_init_primitives_addon(void) {
+    if (should_fail("al_init_primitives_addon")) {
+        return false;
+    }
+    return real<decltype(&al_init_primitives_addon)>("al_init_primitives_addon")();
+}
+
+bool al_install_keyboard(void) {
+    if (should_fail("al_install_keyboard")) {
+        return false;
+    }
+    return real<decltype(&al_install_keyboard)>("al_install_keyboard")();
+}
+
+ALLEGRO_TIMER* al_create_timer(double speed_secs) {
+    if (should_fail("al_create_timer")) {
+        return nullptr;
+    }
+    return real<decltype(&al_create_timer)>("al_create_timer")(speed_secs);
+}
+
+ALLEGRO_EVENT_QUEUE* al_create_event_queue(void) {
+    if (should_fail("al_create_event_queue")) {
+        return nullptr;
+    }
+    return real<decltype(&al_create_event_queue)>("al_create_event_queue")();
+}
+}
