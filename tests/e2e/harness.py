@@ -153,6 +153,24 @@ class Picture:
                         found[3] = y
         return tuple(found) if found else None
 
+    def ink_bounds(self, area=None):
+        """Like bounds() for every pixel that is not black, but fast: whole rows at a time."""
+        left, top, right, bottom = area or (0, 0, self.width - 1, self.height - 1)
+        found = None
+        for y in range(top, bottom + 1):
+            start = 3 * (y * self.width + left)
+            row = self.data[start:start + 3 * (right - left + 1)]
+            first = len(row) - len(row.lstrip(b"\0"))
+            if first == len(row):
+                continue
+            last = len(row.rstrip(b"\0")) - 1
+            x0, x1 = left + first // 3, left + last // 3
+            if found is None:
+                found = [x0, y, x1, y]
+            else:
+                found[0], found[2], found[3] = min(found[0], x0), max(found[2], x1), y
+        return tuple(found) if found else None
+
     def count(self, rgb):
         r, g, b = rgb
         pattern = bytes((r, g, b))

@@ -5,6 +5,7 @@
 #include "shell/main_loop.h"
 
 #include "rules/tick_rules.h"
+#include "window_capture.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +91,25 @@ class main_loop : public testing::Test {
             finish_frame(s);
         }
         return s;
+    }
+
+    static bool shown_at(const std::vector<unsigned char>& rgb, int x, int y, unsigned char r,
+                         unsigned char g, unsigned char b) {
+        const std::size_t i = static_cast<std::size_t>((y * display_width + x) * 3);
+        return rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b;
+    }
+
+    // Any antialiased text-red pixel in the band where the score line sits.
+    static bool score_line_shown(const std::vector<unsigned char>& rgb) {
+        for (int y = 20; y < 90; ++y) {
+            for (int x = 0; x < display_width; ++x) {
+                const std::size_t i = static_cast<std::size_t>((y * display_width + x) * 3);
+                if (rgb[i] > 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     static inline ALLEGRO_DISPLAY* display = nullptr;
@@ -169,6 +191,29 @@ TEST_F(main_loop, FirstEventThatIsNoTickStillDrawsAFrameOfTheStartingState) {
         EXPECT_TRUE(frame_was_drawn());
         EXPECT_EQ(state, init_game_state()) << "the frame end changes nothing on the start";
     }
+}
+
+TEST_F(main_loop, ScoreLineShowsOneFrameLateSoTheFirstFrameHasNone) {
+    al_clear_to_color(al_map_rgb(0, 0, 0)); // the intro leaves the buffer cleared
+    post_ticks(1);
+    release_escape();
+    run_main_loop(queue, font, state);
+
+    const std::vector<unsigned char> first = window_pixels(display);
+    ASSERT_FALSE(first.empty()) << "could not read the window";
+    EXPECT_TRUE(shown_at(first, 30, 12, 0, 0, 255)) << "slot 1 one tick down";
+    EXPECT_TRUE(shown_at(first, 400, 530, 255, 0, 0)) << "the box";
+    EXPECT_TRUE(shown_at(first, 100, 580, 0, 255, 0)) << "the ground";
+    EXPECT_FALSE(score_line_shown(first));
+
+    post_ticks(1);
+    release_escape();
+    run_main_loop(queue, font, state);
+
+    const std::vector<unsigned char> second = window_pixels(display);
+    ASSERT_FALSE(second.empty());
+    EXPECT_TRUE(shown_at(second, 30, 19, 0, 0, 255)) << "slot 1 two ticks down";
+    EXPECT_TRUE(score_line_shown(second));
 }
 
 TEST_F(main_loop, HitEndsTheLoopAfterItsFrame) {
