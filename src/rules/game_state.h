@@ -19,7 +19,8 @@ inline constexpr std::size_t drop_count = 10;
 
 // A drop names its class instead of storing a speed, so raising the three
 // speed values speeds up every drop (and the box) at the same moment.
-enum class speed_class { slow, medium, fast };
+// The values index the speeds when the drops fall.
+enum class speed_class : std::uint8_t { slow = 0, medium = 1, fast = 2 };
 
 struct rain_drop {
     std::int32_t x; // column: centre of its square, compared for equality with player_x

@@ -2,23 +2,11 @@
 
 namespace {
 
-std::int32_t speed_of(const game_state& state, speed_class which) {
-    switch (which) {
-    case speed_class::slow:
-        return state.slow_speed;
-    case speed_class::medium:
-        return state.medium_speed;
-    case speed_class::fast:
-        return state.fast_speed;
-    }
-    return 0;
-}
-
 // Only the column and a height past the box's top count: the widths of the
 // box and the drop play no part, and a drop below the landing line still hits
 // until finish_frame lands it.
-bool meets_box(const rain_drop& drop, const game_state& state) {
-    return drop.x == state.player_x && drop.y > state.player_y;
+bool meets_box(const rain_drop& drop, std::int32_t player_x, std::int32_t player_y) {
+    return drop.x == player_x && drop.y > player_y;
 }
 
 } // namespace
@@ -30,12 +18,14 @@ tick_result apply_tick(game_state& state, tick_input input) {
         state.player_x -= state.slow_speed;
     }
 
+    // The class values are read now, so a level rise speeds up every drop at once.
+    const std::int32_t speed_by_class[] = {state.slow_speed, state.medium_speed, state.fast_speed};
     for (rain_drop& drop : state.drops) {
-        drop.y += speed_of(state, drop.speed_class);
+        drop.y += speed_by_class[static_cast<std::size_t>(drop.speed_class)];
     }
 
     for (const rain_drop& drop : state.drops) {
-        if (meets_box(drop, state)) {
+        if (meets_box(drop, state.player_x, state.player_y)) {
             return {.hit = true};
         }
     }
@@ -54,19 +44,20 @@ void finish_frame(game_state& state) {
         state.fast_speed += 1;
     }
 
+    // Each drop's wrap depends on its own x alone, so landing and wrapping
+    // one drop at a time gives the same result as two passes.
+    std::int32_t landed = 0;
     for (rain_drop& drop : state.drops) {
         if (drop.y > landing_limit) {
             drop.y = 0; // back to the very top, not to its starting height
-            state.score += 1;
+            landed += 1;
             if (drop.drifts) {
                 drop.x += 1;
             }
         }
-    }
-
-    for (rain_drop& drop : state.drops) {
         if (drop.x > wrap_limit_x) {
             drop.x = 0;
         }
     }
+    state.score += landed;
 }

@@ -1,0 +1,55 @@
+// The least a 60 Hz Allegro game can do, to compare the real game against:
+// the same display, timer, queue and keyboard, and the same addons linked;
+// each tick it reads the keyboard, clears and flips. Escape's release ends it.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+
+int main() {
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
+        return 1;
+    }
+    ALLEGRO_DISPLAY* display = al_create_display(800, 600);
+    if (display == nullptr) {
+        std::fprintf(stderr, "bare_loop: no display\n");
+        return 1;
+    }
+    // Brought up like the game's, so the comparison is of the loops alone.
+    al_init_font_addon();
+    al_init_ttf_addon();
+    al_init_primitives_addon();
+    al_install_keyboard();
+    // Keeps the dialog addon linked, as it is in the game.
+    volatile bool never = false;
+    if (never) {
+        al_show_native_message_box(display, "", "", "", nullptr, 0);
+    }
+    ALLEGRO_TIMER* timer = al_create_timer(1.0 / 60.0);
+    ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
+    al_register_event_source(queue, al_get_keyboard_event_source());
+    al_register_event_source(queue, al_get_timer_event_source(timer));
+    al_start_timer(timer);
+
+    bool done = false;
+    while (!done) {
+        ALLEGRO_EVENT event;
+        al_wait_for_event(queue, &event);
+        if (event.type == ALLEGRO_EVENT_KEY_UP && event.keyboard.keycode == ALLEGRO_KEY_ESCAPE) {
+            done = true;
+        }
+        if (event.type == ALLEGRO_EVENT_TIMER) {
+            ALLEGRO_KEYBOARD_STATE keys;
+            al_get_keyboard_state(&keys);
+            al_clear_to_color(al_map_rgb(0, 0, 0));
+            al_flip_display();
+        }
+    }
+    al_destroy_timer(timer);
+    al_destroy_event_queue(queue);
+    al_destroy_display(display);
+    return 0;
+}
