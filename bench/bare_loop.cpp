@@ -18,6 +18,8 @@ int main() {
         std::fprintf(stderr, "bare_loop: no display\n");
         return 1;
     }
+    // Out of the game's way when both run in one X server.
+    al_set_window_position(display, 1100, 0);
     // Brought up like the game's, so the comparison is of the loops alone.
     al_init_font_addon();
     al_init_ttf_addon();

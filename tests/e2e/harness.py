@@ -220,18 +220,7 @@ class Game:
 
     # --- the game window ---------------------------------------------------
     def wait_for_window(self, timeout=10):
-        def find():
-            out = run(["xdotool", "search", "--pid", str(self.proc.pid)], self.x.env, check=False)
-            for w in out.stdout.split():
-                g = self.x.geometry(int(w))
-                if g and g[2:] == (800, 600):
-                    return int(w)
-            if self.proc.poll() is not None:
-                raise AssertionError("the game ended before its window appeared: "
-                                     + self.proc.stderr.read().decode(errors="replace"))
-            return None
-
-        self.window = wait_until("the game window", find, timeout)
+        self.window = wait_for_window_of(self.x, self.proc, timeout)
         return self.window
 
     def wait_for_play(self, timeout=INTRO_SECONDS + 10):
@@ -268,6 +257,42 @@ class Game:
             raise Timeout(f"the game did not exit within {timeout} s")
         self.stderr = self.proc.stderr.read().decode(errors="replace")
         return self.proc.returncode
+
+
+def wait_for_window_of(xserver, proc, timeout=10):
+    """The 800 x 600 window of a started process."""
+    def find():
+        out = run(["xdotool", "search", "--pid", str(proc.pid)], xserver.env, check=False)
+        for w in out.stdout.split():
+            g = xserver.geometry(int(w))
+            if g and g[2:] == (800, 600):
+                return int(w)
+        if proc.poll() is not None:
+            raise AssertionError("the program ended before its window appeared: "
+                                 + proc.stderr.read().decode(errors="replace"))
+        return None
+
+    return wait_until("the game window", find, timeout)
+
+
+def hold_right_from_start(game):
+    """Holds Right from the first moment of play and makes sure the box saw it.
+
+    The box is hit on tick 54 if it stays where it starts, so Right must go
+    down early; the keyboard is installed just after the window moves, so
+    a press that came too soon is made again.
+    """
+    game.wait_for_play()
+    deadline = time.monotonic() + 0.5
+    while True:
+        game.keys("keydown", "Right")
+        time.sleep(0.1)
+        block = game.screenshot().bounds(is_box_red, (0, 500, 799, 560))
+        if block is None or block[0] > 395:
+            return
+        game.keys("keyup", "Right")
+        if time.monotonic() > deadline:
+            raise AssertionError("the box never answered the Right key")
 
 
 def install_font(workdir, kind):
@@ -309,20 +334,4 @@ class GameTestCase(unittest.TestCase):
         return game
 
     def hold_right_from_start(self, game):
-        """Holds Right from the first moment of play and makes sure the box saw it.
-
-        The box is hit on tick 54 if it stays where it starts, so Right must go
-        down early; the keyboard is installed just after the window moves, so
-        a press that came too soon is made again.
-        """
-        game.wait_for_play()
-        deadline = time.monotonic() + 0.5
-        while True:
-            game.keys("keydown", "Right")
-            time.sleep(0.1)
-            block = game.screenshot().bounds(is_box_red, (0, 500, 799, 560))
-            if block is None or block[0] > 395:
-                return
-            game.keys("keyup", "Right")
-            if time.monotonic() > deadline:
-                self.fail("the box never answered the Right key")
+        hold_right_from_start(game)
