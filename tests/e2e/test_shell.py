@@ -87,11 +87,15 @@ class StartUpFailures(unittest.TestCase):
             self.fail("DUNMARROW_FAULT_SHIM is not set")
         cases = {
             "al_install_system": "failed to initialize allegro!",
+            "al_create_display": "failed to create display!",
+            "al_init_ttf_addon": "failed to initialize the font addons!",
+            "al_load_font": "failed to load font Advert-Regular.ttf!",
             "al_init_primitives_addon": "failed to initialize the primitives addon!",
             "al_install_keyboard": "failed to install the keyboard!",
             "al_create_timer": "failed to create the timer!",
             "al_create_event_queue": "failed to create the event queue!",
         }
+        # No signal (a negative status), no hang (a time-out), no window left.
         # The later failures come after the intro; run them side by side.
         with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
             outcomes = {call: pool.submit(self.run_failing,

@@ -34,6 +34,10 @@ class main_loop : public testing::Test {
         ASSERT_NE(font, nullptr);
     }
 
+    static void TearDownTestSuite() {
+        al_destroy_display(display);
+    }
+
     void SetUp() override {
         queue = al_create_event_queue();
         al_init_user_event_source(&source);

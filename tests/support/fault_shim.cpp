@@ -2,7 +2,9 @@
 // failure paths run in the real binary. DUNMARROW_FAIL names the call;
 // every other call goes through to the library unchanged.
 #include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,27 @@ bool al_install_system(int version, int (*atexit_ptr)(void (*)(void))) {
         return false;
     }
     return real<decltype(&al_install_system)>("al_install_system")(version, atexit_ptr);
+}
+
+ALLEGRO_DISPLAY* al_create_display(int w, int h) {
+    if (should_fail("al_create_display")) {
+        return nullptr;
+    }
+    return real<decltype(&al_create_display)>("al_create_display")(w, h);
+}
+
+bool al_init_ttf_addon(void) {
+    if (should_fail("al_init_ttf_addon")) {
+        return false;
+    }
+    return real<decltype(&al_init_ttf_addon)>("al_init_ttf_addon")();
+}
+
+ALLEGRO_FONT* al_load_font(const char* filename, int size, int flags) {
+    if (should_fail("al_load_font")) {
+        return nullptr;
+    }
+    return real<decltype(&al_load_font)>("al_load_font")(filename, size, flags);
 }
 
 bool al_init_primitives_addon(void) {

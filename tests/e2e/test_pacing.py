@@ -1,0 +1,107 @@
+"""Keeping time: the game handles one tick per 1/60 s, none merged or lost.
+
+The drops' heights are a pure function of the tick count, so a screenshot
+tells which tick's frame it shows; print_timeline (built from the real rules)
+gives the table to look it up in.
+"""
+
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import GameTestCase, is_drop_blue
+
+TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
+DROP_COLUMNS = [30, 110, 190, 270, 350, 400, 500, 580, 650, 730]
+DRIFTING = {270, 500}  # these move one pixel right on every landing
+
+
+def load_timeline(ticks):
+    out = subprocess.run([TIMELINE_BIN, str(ticks)], capture_output=True, check=True).stdout
+    table = {}
+    for line in out.decode().splitlines():
+        tick, *heights = map(int, line.split())
+        table.setdefault(tuple(heights), tick)
+    return table
+
+
+def drop_heights(picture):
+    """Each drop's height from its square, even when the square is cut by an edge."""
+    heights = []
+    for x in DROP_COLUMNS:
+        right = x + 44 if x in DRIFTING else x + 4
+        square = picture.bounds(is_drop_blue, (x - 5, 0, right, picture.height - 1))
+        if square is None:
+            return f"nothing in column {x}"
+        top, bottom = square[1], square[3]
+        if bottom - top == 9 or top > 0:
+            heights.append(top + 5)
+        else:
+            heights.append(bottom - 4)  # cut by the top edge
+    return tuple(heights)
+
+
+def fit_line(points):
+    """Least squares tick = a + b * t; returns (a, b)."""
+    n = len(points)
+    mean_t = sum(t for t, _ in points) / n
+    mean_k = sum(k for _, k in points) / n
+    b = (sum((t - mean_t) * (k - mean_k) for t, k in points)
+         / sum((t - mean_t) ** 2 for t, _ in points))
+    return mean_k - b * mean_t, b
+
+
+class Pacing(GameTestCase):
+    def setUp(self):
+        super().setUp()
+        self.timeline = load_timeline(3000)
+
+    def sample_ticks(self, game, seconds):
+        """(time, tick) of the frame on screen, as often as screenshots allow."""
+        samples = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            before = time.monotonic()
+            picture = game.screenshot()
+            after = time.monotonic()
+            heights = drop_heights(picture)
+            if heights not in self.timeline:
+                self.fail(f"a screenshot showed no frame of the game: drops at {heights}")
+            samples.append(((before + after) / 2, self.timeline[heights]))
+        return samples
+
+    def test_ten_seconds_of_play_are_600_ticks(self):
+        game = self.start_game()
+        self.hold_right_from_start(game)
+        samples = self.sample_ticks(game, 10.5)
+        ticks = [k for _, k in samples]
+        self.assertEqual(ticks, sorted(ticks), "the game went back in time")
+        _, per_second = fit_line(samples)
+        self.assertAlmostEqual(per_second * 10, 600, delta=2)
+
+    def test_ticks_queued_while_stopped_are_all_worked_off(self):
+        game = self.start_game()
+        self.hold_right_from_start(game)
+        before = self.sample_ticks(game, 3.0)
+        a, b = fit_line(before)
+
+        os.kill(game.proc.pid, signal.SIGSTOP)
+        time.sleep(1.0)
+        os.kill(game.proc.pid, signal.SIGCONT)
+        time.sleep(0.5)  # the queued ticks are worked off in well under this
+        after = self.sample_ticks(game, 3.0)
+
+        # Back on the line that the time before the stop drew: none merged, none lost.
+        for t, tick in after:
+            self.assertAlmostEqual(tick, a + b * t, delta=3)
+        self.assertIsNone(game.message_box())
+        game.keys("keyup", "Right")
+        game.keys("key", "Escape")
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
