@@ -193,14 +193,14 @@ def is_drop_blue(r, g, b):
 class Game:
     """One run of the real game under an XServer."""
 
-    def __init__(self, xserver, font="good", extra_env=None):
+    def __init__(self, xserver, font="good", extra_env=None, binary=None):
         self.x = xserver
         self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
         install_font(self.workdir, font)
         env = dict(xserver.env)
         env.update(extra_env or {})
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([GAME_BIN], cwd=self.workdir, env=env,
+        self.proc = subprocess.Popen([binary or GAME_BIN], cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
         self.window = None
