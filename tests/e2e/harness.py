@@ -335,3 +335,11 @@ class GameTestCase(unittest.TestCase):
 
     def hold_right_from_start(self, game):
         hold_right_from_start(game)
+
+    def quit_with_escape(self, game):
+        """Lets go of the arrows, presses and releases Escape, dismisses the
+        game-over box and checks the game ends with status 0."""
+        game.keys("keyup", "Right", "Left")
+        game.keys("key", "Escape")
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(), 0)

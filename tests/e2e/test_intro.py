@@ -75,10 +75,7 @@ class IntroSequence(GameTestCase):
         time.sleep(1.0)
         self.assertIsNone(game.message_box())
         self.assertIsNone(game.proc.poll())
-        game.keys("keyup", "Right")
-        game.keys("key", "Escape")
-        game.dismiss_message_box()
-        self.assertEqual(game.wait_for_exit(), 0)
+        self.quit_with_escape(game)
 
 
 if __name__ == "__main__":

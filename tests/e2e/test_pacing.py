@@ -97,10 +97,7 @@ class Pacing(GameTestCase):
         for t, tick in after:
             self.assertAlmostEqual(tick, a + b * t, delta=3)
         self.assertIsNone(game.message_box())
-        game.keys("keyup", "Right")
-        game.keys("key", "Escape")
-        game.dismiss_message_box()
-        self.assertEqual(game.wait_for_exit(), 0)
+        self.quit_with_escape(game)
 
 
 if __name__ == "__main__":

@@ -44,10 +44,7 @@ class Play(GameTestCase):
         self.assertIsNone(game.proc.poll())
         # The score line counts the landings by now.
         self.assertIsNotNone(picture.bounds(is_text_red, (0, 30, 799, 90)))
-        game.keys("keyup", "Right")
-        game.keys("key", "Escape")
-        game.dismiss_message_box()
-        self.assertEqual(game.wait_for_exit(), 0)
+        self.quit_with_escape(game)
 
     def test_a_frame_shows_band_block_drops_and_score_line(self):
         game = self.start_game()
@@ -76,9 +73,7 @@ class Play(GameTestCase):
         self.assertTrue(205 <= score[2] <= 215 and 30 <= score[1] <= 46, score)
         self.assertTrue(690 <= level[2] <= 700 and 30 <= level[1] <= 46, level)
 
-        game.keys("key", "Escape")
-        game.dismiss_message_box()
-        self.assertEqual(game.wait_for_exit(), 0)
+        self.quit_with_escape(game)
 
 
 if __name__ == "__main__":
