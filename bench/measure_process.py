@@ -5,18 +5,19 @@ box held out of the drops' way. Prints CPU seconds per second of play and
 peak resident memory for both, the time from exec to the title card being
 on screen and the time from dismissing the game-over box to exit.
 
-usage: measure_process.py GAME BARE_LOOP FONT [SECONDS]
+usage: measure_process.py GAME BARE_LOOP FONT FIRST_FLIP_SHIM [SECONDS]
 """
 
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-os.environ["DUNMARROW_BIN"], BARE, os.environ["DUNMARROW_FONT"] = map(os.path.abspath,
-                                                                     sys.argv[1:4])
-SECONDS = float(sys.argv[4]) if len(sys.argv) > 4 else 20.0
+os.environ["DUNMARROW_BIN"], BARE, os.environ["DUNMARROW_FONT"], FIRST_FLIP_SHIM = map(
+    os.path.abspath, sys.argv[1:5])
+SECONDS = float(sys.argv[5]) if len(sys.argv) > 5 else 20.0
 
 import harness  # noqa: E402  (reads the paths above)
 
@@ -49,12 +50,15 @@ def main():
     with harness.XServer(width=2000, height=1200) as x:
         bare = subprocess.Popen([BARE], env=x.env, stdin=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE)
-        game = harness.Game(x)
+        flip_log = os.path.join(tempfile.mkdtemp(), "first-flip")
+        game = harness.Game(x, extra_env={"LD_PRELOAD": FIRST_FLIP_SHIM,
+                                          "DUNMARROW_FIRST_FLIP_LOG": flip_log})
         try:
             bare_window = harness.wait_for_window_of(x, bare)
             game.wait_for_window()
-            harness.wait_until("the title card", lambda: game.screenshot().ink_bounds(), 10, 0.001)
-            to_title = time.monotonic() - game.started
+            harness.wait_until("the title card", lambda: game.screenshot().ink_bounds(), 10)
+            with open(flip_log) as f:
+                to_title = float(f.read()) - game.started  # both on the monotonic clock
 
             harness.hold_right_from_start(game)
             time.sleep(2.0)
@@ -80,8 +84,7 @@ def main():
     print(f"| game, box out of the way | {cpu:.3f} CPU s/s | peak RSS {rss_play:.1f} MB in play,"
           f" {rss_box:.1f} MB with the game-over box |")
     print(f"| ratio game / bare | {cpu / bare_cpu:.2f}x CPU | {rss_play / bare_rss:.2f}x peak RSS |")
-    print(f"| exec to title card on screen | {to_title * 1000:.0f} ms (found by polling"
-          " screenshots, each about 80 ms) |")
+    print(f"| exec to title card on screen (first flip returned) | {to_title * 1000:.0f} ms |")
     print(f"| box dismissed to process exit | {to_exit * 1000:.0f} ms |")
 
 
