@@ -74,11 +74,10 @@ class StartUpFailures(unittest.TestCase):
         self.assert_failure(self.run_failing(display=False), "failed to create display!")
 
     def test_bad_font_files(self):
-        kinds = ["missing", "empty", "not a font", "truncated", "directory"]
-        if os.geteuid() != 0:
-            kinds.append("unreadable")  # root reads any file, so this case needs a plain user
-        for kind in kinds:
+        for kind in ["missing", "empty", "not a font", "truncated", "directory", "unreadable"]:
             with self.subTest(font=kind):
+                if kind == "unreadable" and os.geteuid() == 0:
+                    self.skipTest("root can read any file, so an unreadable font needs a plain user")
                 self.assert_failure(self.run_failing(font=kind),
                                     "failed to load font Advert-Regular.ttf!")
 
