@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int blocks_per_frame = 2 + static_cast<int>(drop_count); // ground, box, drops
-constexpr int vertices_per_block = 6;                              // two triangles
+constexpr std::size_t blocks_per_frame = 2 + drop_count; // ground, box, drops
+constexpr std::size_t vertices_per_block = 6;            // two triangles
 
 struct block_list {
     std::array<ALLEGRO_VERTEX, blocks_per_frame * vertices_per_block> vertices;
-    int used = 0;
+    std::size_t used = 0;
 };
 
 // Every shape of the game is a thick outline around a small or empty
@@ -34,7 +34,7 @@ void add_solid_outline(block_list& list, std::int32_t x1, std::int32_t y1, std::
         {left, top, 0, 0, 0, c}, {right, bottom, 0, 0, 0, c}, {left, bottom, 0, 0, 0, c},
     };
     for (const ALLEGRO_VERTEX& v : corners) {
-        list.vertices[static_cast<std::size_t>(list.used++)] = v;
+        list.vertices[list.used++] = v;
     }
 }
 
@@ -57,7 +57,8 @@ void draw_shapes(const game_state& state) {
         add_solid_outline(list, drop.x, drop.y, drop.x, drop.y, drop_blue, 10);
     }
 
-    al_draw_prim(list.vertices.data(), nullptr, nullptr, 0, list.used, ALLEGRO_PRIM_TRIANGLE_LIST);
+    al_draw_prim(list.vertices.data(), nullptr, nullptr, 0, static_cast<int>(list.used),
+                 ALLEGRO_PRIM_TRIANGLE_LIST);
 }
 
 void draw_score_line(const game_state& state, ALLEGRO_FONT* font) {

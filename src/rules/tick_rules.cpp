@@ -1,5 +1,7 @@
 #include "rules/tick_rules.h"
 
+#include <algorithm>
+
 namespace {
 
 // Only the column and a height past the box's top count: the widths of the
@@ -24,12 +26,10 @@ tick_result apply_tick(game_state& state, tick_input input) {
         drop.y += speed_by_class[static_cast<std::size_t>(drop.speed_class)];
     }
 
-    for (const rain_drop& drop : state.drops) {
-        if (meets_box(drop, state.player_x, state.player_y)) {
-            return {.hit = true};
-        }
-    }
-    return {.hit = false};
+    // Slot order, stopping at the first drop that meets the box.
+    return {.hit = std::ranges::any_of(state.drops, [&](const rain_drop& drop) {
+                return meets_box(drop, state.player_x, state.player_y);
+            })};
 }
 
 void finish_frame(game_state& state) {
