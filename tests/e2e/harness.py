@@ -32,6 +32,15 @@ INTRO_SECONDS = 11.0
 TICK = 1.0 / 60.0
 
 
+# Runs a command as the unprivileged user nobody (from root only).
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def nobody_can_run(path):
+    """Whether the user nobody can reach and execute path."""
+    return subprocess.run(AS_NOBODY + ["test", "-x", path]).returncode == 0
+
+
 class Timeout(AssertionError):
     pass
 
@@ -193,14 +202,18 @@ def is_drop_blue(r, g, b):
 class Game:
     """One run of the real game under an XServer."""
 
-    def __init__(self, xserver, font="good", extra_env=None, binary=None):
+    def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False):
         self.x = xserver
         self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
         install_font(self.workdir, font)
         env = dict(xserver.env)
         env.update(extra_env or {})
+        command = [binary or GAME_BIN]
+        if as_nobody:
+            os.chmod(self.workdir, 0o755)
+            command = AS_NOBODY + command
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([binary or GAME_BIN], cwd=self.workdir, env=env,
+        self.proc = subprocess.Popen(command, cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
         self.window = None

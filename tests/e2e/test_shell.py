@@ -5,8 +5,8 @@ import os
 import time
 import unittest
 
-from harness import (FAULT_SHIM, GameTestCase, XServer, Game, PLAY_POSITION,
-                     wait_until)
+from harness import (FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, GameTestCase, XServer,
+                     nobody_can_run, wait_until)
 
 FAILED_EXIT = 255  # main returns -1
 
@@ -52,11 +52,11 @@ class PlayAndLeave(GameTestCase):
 class StartUpFailures(unittest.TestCase):
     """Each failure gives one line on standard error and status -1, leaving no window."""
 
-    def run_failing(self, font="good", env=None, display=True, timeout=30):
+    def run_failing(self, font="good", env=None, display=True, timeout=30, as_nobody=False):
         with XServer() as x:
             if not display:
                 x.env = {k: v for k, v in x.env.items() if k != "DISPLAY"}
-            game = Game(x, font=font, extra_env=env)
+            game = Game(x, font=font, extra_env=env, as_nobody=as_nobody)
             try:
                 status = game.wait_for_exit(timeout)
                 windows = x.top_level_windows() if display else []
@@ -76,9 +76,11 @@ class StartUpFailures(unittest.TestCase):
     def test_bad_font_files(self):
         for kind in ["missing", "empty", "not a font", "truncated", "directory", "unreadable"]:
             with self.subTest(font=kind):
-                if kind == "unreadable" and os.geteuid() == 0:
-                    self.skipTest("root can read any file, so an unreadable font needs a plain user")
-                self.assert_failure(self.run_failing(font=kind),
+                # Root reads any file, so the unreadable font is tried as nobody.
+                as_nobody = kind == "unreadable" and os.geteuid() == 0
+                if as_nobody and not nobody_can_run(GAME_BIN):
+                    self.skipTest(f"the user nobody cannot reach {GAME_BIN}")
+                self.assert_failure(self.run_failing(font=kind, as_nobody=as_nobody),
                                     "failed to load font Advert-Regular.ttf!")
 
     def test_library_failures(self):
