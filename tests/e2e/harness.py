@@ -13,6 +13,8 @@ Paths come from the environment set by CTest:
   DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
 """
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -64,6 +66,64 @@ def run(args, env, check=True, input_bytes=None):
     return result
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class _XConnection:
+    """A direct Xlib connection for screenshots: a few milliseconds each, so a
+    screenshot's moment is known closely (the pacing tests need that)."""
+
+    ZPIXMAP = 2
+    ALL_PLANES = ctypes.c_ulong(0xFFFFFFFF)
+
+    def __init__(self, display_name):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XFree.argtypes = [ctypes.c_void_p]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window that vanishes mid-test must not end the test process.
+        self._on_error = _ERROR_HANDLER(lambda display, event: 0)
+        self.xlib.XSetErrorHandler(self._on_error)
+        self.display = self.xlib.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise AssertionError(f"cannot connect to X server {display_name}")
+
+    def grab(self, window, width, height):
+        """The window's pixels as packed RGB bytes, or None if it cannot be read."""
+        image = self.xlib.XGetImage(self.display, window, 0, 0, width, height,
+                                    self.ALL_PLANES, self.ZPIXMAP)
+        if not image:
+            return None
+        try:
+            img = image.contents
+            if img.bits_per_pixel != 32 or img.bytes_per_line != 4 * width:
+                raise AssertionError(f"unexpected X image format: {img.bits_per_pixel} bpp")
+            raw = ctypes.string_at(img.data, img.bytes_per_line * height)
+        finally:
+            self.xlib.XFree(image.contents.data)
+            self.xlib.XFree(image)
+        rgb = bytearray(width * height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]  # from B, G, R, pad
+        return bytes(rgb)
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.display)
+
+
 class XServer:
     """A private Xvfb server; a context manager."""
 
@@ -86,9 +146,12 @@ class XServer:
             self.proc.kill()
             raise AssertionError("Xvfb did not start")
         self.env = dict(os.environ, DISPLAY=f":{number}")
+        self.connection = None
         return self
 
     def __exit__(self, *exc):
+        if self.connection:
+            self.connection.close()
         self.proc.terminate()
         try:
             self.proc.wait(timeout=5)
@@ -122,8 +185,12 @@ class XServer:
 
     def screenshot(self, window):
         """The window's pixels as a Picture."""
+        if self.connection is None:
+            self.connection = _XConnection(self.env["DISPLAY"])
         x, y, w, h = self.geometry(window)
-        data = run(["import", "-window", str(window), "-depth", "8", "rgb:-"], self.env).stdout
+        data = self.connection.grab(window, w, h)
+        if data is None:
+            raise AssertionError(f"cannot read window {window}")
         return Picture(w, h, data)
 
     def save_png(self, window, path):
@@ -180,11 +247,6 @@ class Picture:
                 found[0], found[2], found[3] = min(found[0], x0), max(found[2], x1), y
         return tuple(found) if found else None
 
-    def count(self, rgb):
-        r, g, b = rgb
-        pattern = bytes((r, g, b))
-        return sum(1 for i in range(0, len(self.data), 3) if self.data[i:i + 3] == pattern)
-
 
 def is_text_red(r, g, b):
     """Antialiased title-red text: red and nothing else."""
@@ -214,7 +276,7 @@ class Game:
             command = AS_NOBODY + command
         self.started = time.monotonic()
         self.proc = subprocess.Popen(command, cwd=self.workdir, env=env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         self.window = None
         self.stderr = ""
@@ -223,13 +285,8 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+        self.proc.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     # --- the game window ---------------------------------------------------
     def wait_for_window(self, timeout=10):
@@ -264,11 +321,12 @@ class Game:
 
     # --- the end -----------------------------------------------------------
     def wait_for_exit(self, timeout=10):
+        """Waits for the game to end; returns its status and keeps its standard error."""
         try:
-            self.proc.wait(timeout=timeout)
+            _, err = self.proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Timeout(f"the game did not exit within {timeout} s")
-        self.stderr = self.proc.stderr.read().decode(errors="replace")
+        self.stderr = err.decode(errors="replace")
         return self.proc.returncode
 
 

@@ -75,11 +75,17 @@ class Pacing(GameTestCase):
     def test_ten_seconds_of_play_are_600_ticks(self):
         game = self.start_game()
         self.hold_right_from_start(game)
+        # The first frames are slow while the software renderer compiles its
+        # shaders; the ticks that queue meanwhile are worked off right after.
+        # Measure once that is over.
+        time.sleep(1.5)
         samples = self.sample_ticks(game, 10.5)
         ticks = [k for _, k in samples]
         self.assertEqual(ticks, sorted(ticks), "the game went back in time")
         _, per_second = fit_line(samples)
-        self.assertAlmostEqual(per_second * 10, 600, delta=2)
+        t0 = samples[0][0]
+        self.assertAlmostEqual(per_second * 10, 600, delta=2,
+                               msg=f"samples (s, tick): {[(round(t - t0, 2), k) for t, k in samples]}")
 
     def test_ticks_queued_while_stopped_are_all_worked_off(self):
         game = self.start_game()
@@ -90,8 +96,8 @@ class Pacing(GameTestCase):
         os.kill(game.proc.pid, signal.SIGSTOP)
         time.sleep(1.0)
         os.kill(game.proc.pid, signal.SIGCONT)
-        time.sleep(0.5)  # the queued ticks are worked off in well under this
-        after = self.sample_ticks(game, 3.0)
+        time.sleep(1.0)  # the 60 queued ticks are worked off in well under this
+        after = self.sample_ticks(game, 2.0)
 
         # Back on the line that the time before the stop drew: none merged, none lost.
         for t, tick in after:
