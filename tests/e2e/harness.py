@@ -3,8 +3,8 @@
 Each test gets its own Xvfb (found with -displayfd, so tests can run side by
 side), runs the real binary in a fresh working directory, drives it with
 real key events through xdotool, reads window geometry with xwininfo and
-pixels straight from the X server through Xlib, and finds and dismisses the real game-over
-box. Every wait is on a condition with a timeout, and every process started
+pixels straight from the X server through Xlib, and finds and dismisses the
+real game-over box. Every wait is on a condition with a timeout, and every process started
 here is stopped again when the test ends.
 
 Paths come from the environment set by CTest:
