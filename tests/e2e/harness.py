@@ -261,6 +261,26 @@ def is_drop_blue(r, g, b):
     return (r, g, b) == (0, 0, 255)
 
 
+DROP_COLUMNS = [30, 110, 190, 270, 350, 400, 500, 580, 650, 730]
+DRIFTING = {270, 500}  # these move one pixel right on every landing
+
+
+def drop_heights(picture):
+    """Each drop's height from its square, even when the square is cut by an edge."""
+    heights = []
+    for x in DROP_COLUMNS:
+        right = x + 44 if x in DRIFTING else x + 4
+        square = picture.bounds(is_drop_blue, (x - 5, 0, right, picture.height - 1))
+        if square is None:
+            return f"nothing in column {x}"
+        top, bottom = square[1], square[3]
+        if bottom - top == 9 or top > 0:
+            heights.append(top + 5)
+        else:
+            heights.append(bottom - 4)  # cut by the top edge
+    return tuple(heights)
+
+
 class Game:
     """One run of the real game under an XServer."""
 

@@ -11,13 +11,9 @@ import subprocess
 import time
 import unittest
 
-from harness import GameTestCase, is_drop_blue
+from harness import GameTestCase, drop_heights
 
 TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
-DROP_COLUMNS = [30, 110, 190, 270, 350, 400, 500, 580, 650, 730]
-DRIFTING = {270, 500}  # these move one pixel right on every landing
-
-
 def load_timeline(ticks):
     out = subprocess.run([TIMELINE_BIN, str(ticks)], capture_output=True, check=True).stdout
     table = {}
@@ -25,22 +21,6 @@ def load_timeline(ticks):
         tick, *heights = map(int, line.split())
         table.setdefault(tuple(heights), tick)
     return table
-
-
-def drop_heights(picture):
-    """Each drop's height from its square, even when the square is cut by an edge."""
-    heights = []
-    for x in DROP_COLUMNS:
-        right = x + 44 if x in DRIFTING else x + 4
-        square = picture.bounds(is_drop_blue, (x - 5, 0, right, picture.height - 1))
-        if square is None:
-            return f"nothing in column {x}"
-        top, bottom = square[1], square[3]
-        if bottom - top == 9 or top > 0:
-            heights.append(top + 5)
-        else:
-            heights.append(bottom - 4)  # cut by the top edge
-    return tuple(heights)
 
 
 def fit_line(points):

@@ -4,30 +4,26 @@ import os
 import time
 import unittest
 
-from harness import (GameTestCase, TICK, is_box_red, is_drop_blue, is_text_red, wait_until)
+from harness import GameTestCase, TICK, drop_heights, is_box_red, is_text_red, wait_until
 
 # Where each slot starts and how far it falls per tick at level 1.
 SLOT_START = [(30, 5, 7), (110, 10, 5), (190, 20, 7), (270, 15, 7), (350, 30, 5),
               (400, 25, 9), (500, 30, 9), (580, 40, 5), (650, 20, 7), (730, 35, 9)]
 
 
-def drop_centres(picture):
-    """Centres of the blue squares, found in each slot's own column."""
-    centres = []
-    for x, _, _ in SLOT_START:
-        square = picture.bounds(is_drop_blue, (x - 5, 0, x + 4, 599))
-        centres.append(None if square is None else ((square[0] + square[2] + 1) // 2,
-                                                     (square[1] + square[3] + 1) // 2))
-    return centres
-
-
 class Play(GameTestCase):
-    def test_standing_still_is_hit_about_54_ticks_into_play(self):
+    def test_standing_still_is_hit_on_tick_54(self):
         game = self.start_game()
         play_started = game.wait_for_play()
         game.wait_for_message_box(timeout=5)
         seconds = time.monotonic() - play_started
-        self.assertAlmostEqual(seconds, 54 * TICK, delta=0.5)
+        # The box follows the hit frame once GTK is up, which takes a while.
+        self.assertTrue(54 * TICK - 0.2 < seconds < 54 * TICK + 3.0, f"{seconds:.2f} s")
+        # The last frame on screen is the one of the hit: every drop one tick's
+        # fall short of landing for 54 ticks, slot 6 at 511, just inside the box.
+        expected = tuple(y0 + 54 * speed for _, y0, speed in SLOT_START)
+        self.assertEqual(drop_heights(game.screenshot()), expected)
+        self.assertEqual(expected[5], 511)
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
 
@@ -61,11 +57,9 @@ class Play(GameTestCase):
         # Every drop is one tick's worth of falling from its start, all on the
         # same tick: the picture shows one whole frame.
         ticks = set()
-        for (x, y0, speed), centre in zip(SLOT_START, drop_centres(picture)):
-            self.assertIsNotNone(centre, f"no drop in column {x}")
-            self.assertEqual(centre[0], x)
-            self.assertEqual((centre[1] - y0) % speed, 0, f"drop in column {x} off its track")
-            ticks.add((centre[1] - y0) // speed)
+        for (x, y0, speed), y in zip(SLOT_START, drop_heights(picture)):
+            self.assertEqual((y - y0) % speed, 0, f"drop in column {x} off its track")
+            ticks.add((y - y0) // speed)
         self.assertEqual(len(ticks), 1, f"drops from different ticks: {ticks}")
 
         score = picture.bounds(is_text_red, (0, 20, 399, 90))

@@ -33,8 +33,9 @@ class PlayAndLeave(GameTestCase):
 
         released = time.monotonic()
         game.keys("keyup", "Escape")
-        box = game.wait_for_message_box(timeout=3)
-        self.assertLess(time.monotonic() - released, 1.0)
+        game.wait_for_message_box(timeout=5)
+        # At once, give or take GTK bringing up its first window.
+        self.assertLess(time.monotonic() - released, 3.0)
         game.keys("keyup", "Right")
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
