@@ -3,7 +3,7 @@
 import time
 import unittest
 
-from harness import GameTestCase, PLAY_POSITION, wait_until
+from harness import GameTestCase, PLAY_POSITION
 
 # The ink of a line of text starts below the y it is drawn at (the font's
 # ascent is taller than its capitals) and ends a little before the x it is
