@@ -1,8 +1,10 @@
 // Dunmarrow: steer the red box, dodge the blue drops.
 #include "shell/main_loop.h"
+#include "shell/platform.h"
 #include "shell/start_up.h"
 
 int main() {
+    guard_standard_streams();
     std::optional<started_game> game = start_up();
     if (!game) {
         return -1;

@@ -1,3 +1,9 @@
+// al_clear_keyboard_state is declared only for the library's unstable API.
+// Ask for it here alone: the file that installs the library must not, since
+// with the unstable bit in its version value the library accepts only the
+// exact release it was built against.
+#define ALLEGRO_UNSTABLE
+
 #include "shell/keyboard_input.h"
 
 #include <allegro5/allegro.h>
@@ -10,4 +16,10 @@ tick_input read_tick_input() {
         input.left_held = al_key_down(&keys, ALLEGRO_KEY_LEFT);
     }
     return input;
+}
+
+void forget_held_keys() {
+    // With no display given, no key-up events are made for the keys that
+    // were held: a made-up release of a held Escape would end the game.
+    al_clear_keyboard_state(nullptr);
 }

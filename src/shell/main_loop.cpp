@@ -30,6 +30,13 @@ void run_main_loop(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_FONT* font, game_state& s
             }
             redraw = true;
         }
+        // A key let go in another window is never seen here, so what was held
+        // is forgotten when the focus leaves; otherwise the box would run on
+        // by itself. Display events do nothing else: the close button still
+        // does nothing, and no frame is drawn for them.
+        if (event.type == ALLEGRO_EVENT_DISPLAY_SWITCH_OUT) {
+            forget_held_keys();
+        }
         if (redraw) {
             redraw = false;
             draw_frame(state, font);

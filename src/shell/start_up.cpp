@@ -1,6 +1,7 @@
 #include "shell/start_up.h"
 
 #include "presentation/intro.h"
+#include "shell/platform.h"
 
 #include <allegro5/allegro_native_dialog.h>
 #include <allegro5/allegro_primitives.h>
@@ -8,11 +9,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
 constexpr int font_size = 40;
+
+// Only a regular file is handed to the loader: opening a FIFO would block
+// for ever, and a device never ends.
+bool is_regular_file(const char* path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error); // follows symlinks
+}
 
 void report(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -46,6 +56,7 @@ std::optional<started_game> start_up() {
         report("failed to initialize allegro!");
         return std::nullopt;
     }
+    end_at_once_if_the_display_is_lost();
 
     game_handles made{};
     made.display = al_create_display(display_width, display_height);
@@ -57,7 +68,9 @@ std::optional<started_game> start_up() {
     if (!al_init_font_addon() || !al_init_ttf_addon()) {
         return fail("failed to initialize the font addons!", made);
     }
-    made.font = al_load_font(font_file, font_size, ALLEGRO_TTF_NO_KERNING);
+    if (is_regular_file(font_file)) {
+        made.font = al_load_font(font_file, font_size, ALLEGRO_TTF_NO_KERNING);
+    }
     if (made.font == nullptr) {
         return fail(std::string("failed to load font ") + font_file + "!", made);
     }
@@ -81,10 +94,11 @@ std::optional<started_game> start_up() {
     if (made.queue == nullptr) {
         return fail("failed to create the event queue!", made);
     }
-    // The display's own events are not listened to, so the window's close
-    // button does nothing during play.
+    // The display's events are heard only so that keys held when the focus
+    // leaves can be forgotten; its close button still does nothing.
     al_register_event_source(made.queue, al_get_keyboard_event_source());
     al_register_event_source(made.queue, al_get_timer_event_source(made.timer));
+    al_register_event_source(made.queue, al_get_display_event_source(made.display));
 
     started_game game{made, init_game_state()};
     al_start_timer(made.timer);
@@ -92,7 +106,9 @@ std::optional<started_game> start_up() {
 }
 
 void shut_down(const game_handles& handles) {
-    // The timer keeps ticking behind the box; nobody reads those ticks.
+    // Nobody reads the ticks while the box waits, so the timer stops first;
+    // left running it would fill the queue for as long as the box is up.
+    al_stop_timer(handles.timer);
     al_show_native_message_box(handles.display, "Brellic : DW", "YOU LOST!", "Rain wins again!",
                                nullptr, 0);
     release(handles);

@@ -32,6 +32,6 @@ inline constexpr const char* font_file = "Advert-Regular.ttf";
 std::optional<started_game> start_up();
 
 // Called by main once, after the main loop has ended (hit or Escape alike).
-// Shows the game-over box, waits for the player to dismiss it, then destroys
-// the display, the timer and the queue, in that order.
+// Stops the timer, shows the game-over box, waits for the player to dismiss
+// it, then destroys the display, the timer and the queue, in that order.
 void shut_down(const game_handles& handles);

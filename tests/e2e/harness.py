@@ -75,6 +75,13 @@ class _XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]  # XEvent's full size
+
+
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 
@@ -120,6 +127,38 @@ class _XConnection:
         rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]  # from B, G, R, pad
         return bytes(rgb)
 
+    def plain_window(self):
+        """Maps a plain 200 x 200 window that can take the focus: another application."""
+        xlib = self.xlib
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+        xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                             ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                             ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        xlib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        root = xlib.XDefaultRootWindow(self.display)
+        window = xlib.XCreateSimpleWindow(self.display, root, 1000, 700, 200, 200, 0, 0, 0)
+        xlib.XMapWindow(self.display, window)
+        xlib.XSync(self.display, 0)
+        return window
+
+    def request_close(self, window):
+        """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+        xlib = self.xlib
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                    ctypes.c_long, ctypes.c_void_p]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        event = _XClientMessageEvent(
+            type=33, send_event=1, display=self.display, window=window,  # ClientMessage
+            message_type=xlib.XInternAtom(self.display, b"WM_PROTOCOLS", 0), format=32)
+        event.data[0] = xlib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        xlib.XSync(self.display, 0)
+
     def close(self):
         self.xlib.XCloseDisplay(self.display)
 
@@ -131,22 +170,25 @@ class XServer:
         self.size = (width, height)
         self.proc = None
         self.env = None
+        self.connection = None
 
     def __enter__(self):
+        # Xvfb's own messages are kept, so a game that cannot open its
+        # display can say why.
+        self.log = tempfile.NamedTemporaryFile(prefix="xvfb-", suffix=".log")
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
              f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            pass_fds=(write_end,), stdout=self.log, stderr=self.log,
             stdin=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as reader:
             number = reader.readline().strip()
         if not number:
             self.proc.kill()
-            raise AssertionError("Xvfb did not start")
+            raise AssertionError("Xvfb did not start:\n" + self.messages())
         self.env = dict(os.environ, DISPLAY=f":{number}")
-        self.connection = None
         return self
 
     def __exit__(self, *exc):
@@ -158,6 +200,37 @@ class XServer:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        self.log.close()
+
+    def kill(self):
+        """Ends the X server at once, as when the player's session ends."""
+        if self.connection:
+            self.connection.close()
+            self.connection = None
+        self.proc.kill()
+        self.proc.wait()
+
+    def messages(self):
+        with open(self.log.name, errors="replace") as f:
+            return f.read()
+
+    def describe(self):
+        """What is known about this server, for a failure message."""
+        state = "running" if self.proc.poll() is None else f"ended with {self.proc.returncode}"
+        return (f"X server {self.env['DISPLAY'] if self.env else '?'} ({state}); "
+                f"its messages:\n{self.messages() or '(none)'}")
+
+    def _xlib(self):
+        if self.connection is None:
+            self.connection = _XConnection(self.env["DISPLAY"])
+        return self.connection
+
+    def plain_window(self):
+        """Another application's window, mapped and able to take the focus."""
+        return self._xlib().plain_window()
+
+    def request_close(self, window):
+        self._xlib().request_close(window)
 
     # --- windows -----------------------------------------------------------
     def windows_named(self, name):
@@ -185,10 +258,8 @@ class XServer:
 
     def screenshot(self, window):
         """The window's pixels as a Picture."""
-        if self.connection is None:
-            self.connection = _XConnection(self.env["DISPLAY"])
         x, y, w, h = self.geometry(window)
-        data = self.connection.grab(window, w, h)
+        data = self._xlib().grab(window, w, h)
         if data is None:
             raise AssertionError(f"cannot read window {window}")
         return Picture(w, h, data)
@@ -199,7 +270,14 @@ class XServer:
     # --- keys --------------------------------------------------------------
     def key(self, window, action, *keys):
         """action is 'key' (press and release), 'keydown' or 'keyup'."""
+        self.focus(window)
+        self.key_to_focus(action, *keys)
+
+    def focus(self, window):
         run(["xdotool", "windowfocus", "--sync", str(window)], self.env)
+
+    def key_to_focus(self, action, *keys):
+        """Keys for whichever window has the focus now."""
         run(["xdotool", action, *keys], self.env)
 
 
@@ -284,7 +362,9 @@ def drop_heights(picture):
 class Game:
     """One run of the real game under an XServer."""
 
-    def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False):
+    def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False,
+                 closed_fds=()):
+        """closed_fds: standard descriptors (0, 1, 2) the game starts with closed."""
         self.x = xserver
         self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
         install_font(self.workdir, font)
@@ -297,7 +377,9 @@ class Game:
         self.started = time.monotonic()
         self.proc = subprocess.Popen(command, cwd=self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE)
+                                     stderr=subprocess.PIPE,
+                                     preexec_fn=(lambda: [os.close(fd) for fd in closed_fds])
+                                     if closed_fds else None)
         self.window = None
         self.stderr = ""
 
@@ -359,11 +441,15 @@ def wait_for_window_of(xserver, proc, timeout=10):
             if g and g[2:] == (800, 600):
                 return int(w)
         if proc.poll() is not None:
-            raise AssertionError("the program ended before its window appeared: "
-                                 + proc.stderr.read().decode(errors="replace"))
+            raise AssertionError(f"the program ended with {proc.returncode} before its window "
+                                 f"appeared: {proc.stderr.read().decode(errors='replace')}\n"
+                                 + xserver.describe())
         return None
 
-    return wait_until("the game window", find, timeout)
+    try:
+        return wait_until("the game window", find, timeout)
+    except Timeout as timeout_error:
+        raise Timeout(f"{timeout_error}; {xserver.describe()}") from None
 
 
 def hold_right_from_start(game):
@@ -406,6 +492,8 @@ def install_font(workdir, kind):
     elif kind == "unreadable":
         shutil.copyfile(GAME_FONT, path)
         os.chmod(path, 0)
+    elif kind == "fifo":
+        os.mkfifo(path)
     else:
         raise ValueError(kind)
 

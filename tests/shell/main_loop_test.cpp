@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,9 +181,14 @@ TEST_F(main_loop, EachTickDrawsAndFinishesExactlyOneFrame) {
 }
 
 TEST_F(main_loop, FirstEventThatIsNoTickStillDrawsAFrameOfTheStartingState) {
-    for (const ALLEGRO_EVENT_TYPE first : {ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_EVENT_KEY_UP}) {
-        SCOPED_TRACE(first == ALLEGRO_EVENT_KEY_UP ? "Escape released first"
-                                                   : "a key pressed first");
+    const std::pair<ALLEGRO_EVENT_TYPE, const char*> firsts[] = {
+        {ALLEGRO_EVENT_KEY_DOWN, "a key pressed first"},
+        {ALLEGRO_EVENT_KEY_UP, "Escape released first"},
+        {ALLEGRO_EVENT_DISPLAY_SWITCH_OUT, "the focus lost first"},
+        {ALLEGRO_EVENT_DISPLAY_CLOSE, "the close button first"},
+    };
+    for (const auto& [first, what] : firsts) {
+        SCOPED_TRACE(what);
         al_clear_to_color(al_map_rgb(255, 255, 255));
         state = init_game_state();
         post(first, ALLEGRO_KEY_ESCAPE);
@@ -195,6 +201,24 @@ TEST_F(main_loop, FirstEventThatIsNoTickStillDrawsAFrameOfTheStartingState) {
         EXPECT_TRUE(frame_was_drawn());
         EXPECT_EQ(state, init_game_state()) << "the frame end changes nothing on the start";
     }
+}
+
+TEST_F(main_loop, DisplayEventsNeitherEndPlayNorFinishAFrame) {
+    state.player_x = out_of_the_way;
+    // As above: a frame end run for a display event would raise the level here.
+    post_ticks(1263);
+    for (const ALLEGRO_EVENT_TYPE type :
+         {ALLEGRO_EVENT_DISPLAY_SWITCH_OUT, ALLEGRO_EVENT_DISPLAY_SWITCH_IN,
+          ALLEGRO_EVENT_DISPLAY_CLOSE}) {
+        post(type);
+    }
+    release_escape();
+
+    run_main_loop(queue, font, state);
+
+    EXPECT_EQ(events_left(), 0) << "play ended before Escape was released";
+    EXPECT_EQ(state.score, 150);
+    EXPECT_EQ(state.level, 1);
 }
 
 TEST_F(main_loop, ScoreLineShowsOneFrameLateSoTheFirstFrameHasNone) {
