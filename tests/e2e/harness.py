@@ -343,6 +343,23 @@ DROP_COLUMNS = [30, 110, 190, 270, 350, 400, 500, 580, 650, 730]
 DRIFTING = {270, 500}  # these move one pixel right on every landing
 
 
+# Where each slot starts and how far it falls per tick at level 1.
+SLOT_START = [(30, 5, 7), (110, 10, 5), (190, 20, 7), (270, 15, 7), (350, 30, 5),
+              (400, 25, 9), (500, 30, 9), (580, 40, 5), (650, 20, 7), (730, 35, 9)]
+
+
+def ticks_shown(test, heights):
+    """The tick a picture's drops were drawn on, before the first landing
+    (tick 60); all ten must agree on it: the picture shows one whole frame."""
+    test.assertIsInstance(heights, tuple, heights)
+    ticks = set()
+    for (x, y0, speed), y in zip(SLOT_START, heights):
+        test.assertEqual((y - y0) % speed, 0, f"drop in column {x} off its track")
+        ticks.add((y - y0) // speed)
+    test.assertEqual(len(ticks), 1, f"drops from different ticks: {ticks}")
+    return ticks.pop()
+
+
 def drop_heights(picture):
     """Each drop's height from its square, even when the square is cut by an edge."""
     heights = []
@@ -363,14 +380,24 @@ class Game:
     """One run of the real game under an XServer."""
 
     def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False,
-                 closed_fds=()):
-        """closed_fds: standard descriptors (0, 1, 2) the game starts with closed."""
+                 closed_fds=(), command=None, workdir=None, play_position=PLAY_POSITION):
+        """closed_fds: standard descriptors (0, 1, 2) the game starts with closed.
+        command and workdir: another way to start it (Wine), from a folder
+        that already holds what it needs. play_position None: the window
+        only has to move away from where it opened (Wine places it with its
+        frame, so its inside lands a little off the position asked for)."""
         self.x = xserver
-        self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
-        install_font(self.workdir, font)
+        self.own_workdir = workdir is None
+        if self.own_workdir:
+            self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
+            install_font(self.workdir, font)
+        else:
+            self.workdir = workdir
+        self.play_position = play_position
+        self.first_position = None
         env = dict(xserver.env)
         env.update(extra_env or {})
-        command = [binary or GAME_BIN]
+        command = list(command or [binary or GAME_BIN])
         if as_nobody:
             os.chmod(self.workdir, 0o755)
             command = AS_NOBODY + command
@@ -388,19 +415,26 @@ class Game:
             self.proc.kill()
         self.proc.wait()
         self.proc.stderr.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        if self.own_workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     # --- the game window ---------------------------------------------------
     def wait_for_window(self, timeout=10):
         self.window = wait_for_window_of(self.x, self.proc, timeout)
+        self.first_position = self.x.geometry(self.window)[:2]
         return self.window
+
+    def in_play_position(self, position):
+        if self.play_position is None:
+            return position != self.first_position
+        return position == self.play_position
 
     def wait_for_play(self, timeout=INTRO_SECONDS + 10):
         """Waits until the window has moved to its play position; returns the time it did."""
         if self.window is None:
             self.wait_for_window()
         wait_until("the window to move to its play position",
-                   lambda: self.x.geometry(self.window)[:2] == PLAY_POSITION, timeout, 0.01)
+                   lambda: self.in_play_position(self.x.geometry(self.window)[:2]), timeout, 0.01)
         return time.monotonic()
 
     def screenshot(self):
@@ -470,6 +504,65 @@ def hold_right_from_start(game):
         game.keys("keyup", "Right")
         if time.monotonic() > deadline:
             raise AssertionError("the box never answered the Right key")
+
+
+# The ink of a line of text starts below the y it is drawn at (the font's
+# ascent is taller than its capitals) and ends a little before the x it is
+# right-aligned to (the last glyph's side bearing). These bands allow for both.
+SIDE_BEARING = 8
+ASCENT_GAP = 16
+LINE_HEIGHT = 50
+
+
+def line_band(y):
+    return (0, y, 799, y + LINE_HEIGHT)
+
+
+def assert_line(test, picture, end_x, top_y, what):
+    ink = picture.ink_bounds(line_band(top_y))
+    test.assertIsNotNone(ink, f"{what}: nothing drawn")
+    test.assertTrue(end_x - SIDE_BEARING <= ink[2] <= end_x, f"{what}: ends at x {ink[2]}")
+    test.assertTrue(top_y <= ink[1] <= top_y + ASCENT_GAP, f"{what}: top at y {ink[1]}")
+    return ink
+
+
+def watch_intro(test, game, on_each_look=None):
+    """Watches the intro until the window moves to its play position.
+
+    Returns the screens it showed as (time first seen, picture), the window
+    positions seen meanwhile and the time play began. on_each_look(screens,
+    positions, now) runs after every look.
+    """
+    screens = []
+    last_ink = None
+    positions = set()
+    while True:
+        position = game.x.geometry(game.window)[:2]
+        if game.in_play_position(position):
+            return screens, positions, time.monotonic()
+        positions.add(position)
+        now = time.monotonic()
+        picture = game.screenshot()
+        ink = picture.ink_bounds()
+        if ink and ink != last_ink:
+            screens.append((now, picture))
+            last_ink = ink
+        if on_each_look:
+            on_each_look(screens, positions, now)
+        test.assertLess(now - game.started, 30, "the intro never ended")
+
+
+def assert_intro_screens(test, screens):
+    """The title card's three lines, then each countdown word alone."""
+    test.assertEqual(len(screens), 4, "title card and three countdown words")
+    title = screens[0][1]
+    for end_x, top_y, what in [(700, 200, "title"), (560, 300, "author"), (450, 400, "year")]:
+        assert_line(test, title, end_x, top_y, what)
+    for (_, picture), (end_x, word) in zip(screens[1:], [(480, "READY?"), (465, "SET"),
+                                                         (464, "GO!")]):
+        ink = assert_line(test, picture, end_x, 200, word)
+        test.assertEqual(picture.ink_bounds(), ink, f"{word} is not alone on its screen")
+        test.assertIsNone(picture.ink_bounds(line_band(300)))
 
 
 def install_font(workdir, kind):

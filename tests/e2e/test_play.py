@@ -4,11 +4,9 @@ import os
 import time
 import unittest
 
-from harness import GameTestCase, TICK, drop_heights, is_box_red, is_text_red, wait_until
+from harness import (SLOT_START, TICK, GameTestCase, drop_heights, is_box_red, is_text_red,
+                     ticks_shown, wait_until)
 
-# Where each slot starts and how far it falls per tick at level 1.
-SLOT_START = [(30, 5, 7), (110, 10, 5), (190, 20, 7), (270, 15, 7), (350, 30, 5),
-              (400, 25, 9), (500, 30, 9), (580, 40, 5), (650, 20, 7), (730, 35, 9)]
 
 
 class Play(GameTestCase):
@@ -56,11 +54,7 @@ class Play(GameTestCase):
 
         # Every drop is one tick's worth of falling from its start, all on the
         # same tick: the picture shows one whole frame.
-        ticks = set()
-        for (x, y0, speed), y in zip(SLOT_START, drop_heights(picture)):
-            self.assertEqual((y - y0) % speed, 0, f"drop in column {x} off its track")
-            ticks.add((y - y0) // speed)
-        self.assertEqual(len(ticks), 1, f"drops from different ticks: {ticks}")
+        ticks_shown(self, drop_heights(picture))
 
         score = picture.bounds(is_text_red, (0, 20, 399, 90))
         level = picture.bounds(is_text_red, (400, 20, 799, 90))
