@@ -5,7 +5,8 @@
 # comes with Windows.
 install(TARGETS dunmarrow RUNTIME DESTINATION .)
 install(FILES ${DUNMARROW_FONT_SOURCE} DESTINATION . RENAME Advert-Regular.ttf)
-install(FILES ${PROJECT_SOURCE_DIR}/assets/DejaVuSans-LICENSE.txt DESTINATION .)
+install(FILES ${DUNMARROW_FONT_LICENSE} DESTINATION . RENAME Advert-Regular-LICENSE.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 # The DLLs live in bin/ of the prefix that pkg-config found Allegro in.
 string(REGEX MATCH "^[0-9]+\\.[0-9]+" allegro_dll_version ${ALLEGRO_CORE_VERSION})

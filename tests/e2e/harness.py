@@ -383,9 +383,9 @@ class Game:
                  closed_fds=(), command=None, workdir=None, play_position=PLAY_POSITION):
         """closed_fds: standard descriptors (0, 1, 2) the game starts with closed.
         command and workdir: another way to start it (Wine), from a folder
-        that already holds what it needs. play_position None: the window
-        only has to move away from where it opened (Wine places it with its
-        frame, so its inside lands a little off the position asked for)."""
+        that already holds what it needs. play_position: where the window
+        stands once play begins, or a test of its (x, y) (Wine places the
+        window's frame there, so its inside lands a little further in)."""
         self.x = xserver
         self.own_workdir = workdir is None
         if self.own_workdir:
@@ -394,7 +394,6 @@ class Game:
         else:
             self.workdir = workdir
         self.play_position = play_position
-        self.first_position = None
         env = dict(xserver.env)
         env.update(extra_env or {})
         command = list(command or [binary or GAME_BIN])
@@ -421,12 +420,11 @@ class Game:
     # --- the game window ---------------------------------------------------
     def wait_for_window(self, timeout=10):
         self.window = wait_for_window_of(self.x, self.proc, timeout)
-        self.first_position = self.x.geometry(self.window)[:2]
         return self.window
 
     def in_play_position(self, position):
-        if self.play_position is None:
-            return position != self.first_position
+        if callable(self.play_position):
+            return self.play_position(position)
         return position == self.play_position
 
     def wait_for_play(self, timeout=INTRO_SECONDS + 10):
@@ -507,9 +505,12 @@ def hold_right_from_start(game):
 
 
 # The ink of a line of text starts below the y it is drawn at (the font's
-# ascent is taller than its capitals) and ends a little before the x it is
-# right-aligned to (the last glyph's side bearing). These bands allow for both.
+# ascent is taller than its capitals) and ends near the x it is right-aligned
+# to: a little before it for most last glyphs (their side bearing), a pixel
+# past it for one that overhangs its advance (the "f" of "Harrowleaf").
+# These bands allow for both.
 SIDE_BEARING = 8
+OVERHANG = 2
 ASCENT_GAP = 16
 LINE_HEIGHT = 50
 
@@ -521,7 +522,8 @@ def line_band(y):
 def assert_line(test, picture, end_x, top_y, what):
     ink = picture.ink_bounds(line_band(top_y))
     test.assertIsNotNone(ink, f"{what}: nothing drawn")
-    test.assertTrue(end_x - SIDE_BEARING <= ink[2] <= end_x, f"{what}: ends at x {ink[2]}")
+    test.assertTrue(end_x - SIDE_BEARING <= ink[2] <= end_x + OVERHANG,
+                    f"{what}: ends at x {ink[2]}")
     test.assertTrue(top_y <= ink[1] <= top_y + ASCENT_GAP, f"{what}: top at y {ink[1]}")
     return ink
 

@@ -28,6 +28,13 @@ WINDOWS_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ole32.
                 "advapi32.dll", "comctl32.dll"}
 
 
+def inside_a_frame_at_the_play_position(position):
+    """Wine puts the window's frame at (200, 100); its inside is a border's
+    width to the right and a title bar's height lower."""
+    x, y = position
+    return 200 <= x <= 210 and 100 <= y <= 140
+
+
 def objdump(path):
     return subprocess.run([OBJDUMP, "-p", path], capture_output=True, text=True,
                           check=True).stdout
@@ -66,7 +73,7 @@ class WindowsBuild(GameTestCase):
         return self.start_game(command=["wine", self.exe if folder is None
                                         else os.path.join(folder, "dunmarrow.exe")],
                                workdir=folder or self.folder, extra_env=self.wine_env,
-                               play_position=None)
+                               play_position=inside_a_frame_at_the_play_position)
 
     def test_a_32_bit_console_program_that_needs_only_its_folder_and_windows(self):
         header = objdump(self.exe)

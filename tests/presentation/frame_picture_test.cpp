@@ -192,6 +192,17 @@ TEST_F(frame_picture, ScoreLineEndsAt215And700WithItsTopAt30) {
     }
 }
 
+TEST_F(frame_picture, ASixDigitScoreFitsOnTheDisplayWithTheShippedFont) {
+    game_state s = init_game_state();
+    s.score = 999999;
+    const picture p = draw_off_screen([&] { draw_score_line(s, font); });
+    const box ink = bounds_of(p, is_text_ink, {0, 0, 399, 199});
+    EXPECT_LE(ink.right, 215);
+    EXPECT_GE(ink.right, 205);
+    // Ink in column 0 would mean the line was cut by the left edge.
+    EXPECT_GT(ink.left, 0) << "\"Score : 999999\" runs off the left edge";
+}
+
 TEST_F(frame_picture, ScoreLineIsDrawnInTitleRed) {
     const picture p = draw_off_screen([] { draw_score_line(init_game_state(), font); });
     pixel brightest{};
