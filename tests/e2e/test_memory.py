@@ -1,5 +1,7 @@
-"""A minute of play in the real window leaves the resident memory flat."""
+"""A minute of play in the real window, and a minute with the game-over box
+up, leave the resident memory flat."""
 
+import os
 import time
 import unittest
 
@@ -9,6 +11,16 @@ from harness import GameTestCase
 def rss_kb(game):
     with open(f"/proc/{game.proc.pid}/status") as f:
         return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+
+
+def wakeups(game):
+    """How often the game's threads have given up the processor so far."""
+    total = 0
+    for task in os.listdir(f"/proc/{game.proc.pid}/task"):
+        with open(f"/proc/{game.proc.pid}/task/{task}/status") as f:
+            total += sum(int(line.split()[1]) for line in f
+                         if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+    return total
 
 
 class Memory(GameTestCase):
@@ -30,16 +42,21 @@ class Memory(GameTestCase):
         game = self.start_game()
         game.wait_for_play()
         game.wait_for_message_box()  # the hit on tick 54
-        time.sleep(5.0)  # for the box to settle
+
+        # A timer left ticking wakes the game 60 times a second more.
+        before = wakeups(game)
+        time.sleep(5.0)
+        self.assertLess((wakeups(game) - before) / 5.0, 40, "the game timer still ticks")
+
+        # Its ticks pile up in the unread queue: about 240 kB a minute once the
+        # queue's first pages are full, which takes up to a minute here.
+        time.sleep(25.0)
         before = rss_kb(game)
         time.sleep(60.0)
         after = rss_kb(game)
-        # A timer left ticking into the unread queue grows it by about 250 kB
-        # a minute; an idle box by nothing that page rounding would show.
         self.assertLess(after - before, 64, f"resident memory grew: {before} kB to {after} kB")
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
-
 
 if __name__ == "__main__":
     unittest.main()
