@@ -14,6 +14,23 @@ def box_x(game):
     return None if block is None else block[0] + 5
 
 
+def press_right_until_the_box_moves(game):
+    """Holds Right down in the game window from the start of play and returns
+    as soon as the box has left x = 400. The keyboard is installed just after
+    the window moves, so a press that came too soon is made again."""
+    game.wait_for_play()
+    deadline = time.monotonic() + 3.0
+    while time.monotonic() < deadline:
+        game.keys("keydown", "Right")
+        seen_by = time.monotonic() + 0.3
+        while time.monotonic() < seen_by:
+            x = box_x(game)
+            if x is not None and x > 400:
+                return x
+        game.keys("keyup", "Right")
+    raise AssertionError("the box never answered the Right key")
+
+
 class Focus(GameTestCase):
     def assert_box_stands_still(self, game, message):
         first = box_x(game)
@@ -24,7 +41,7 @@ class Focus(GameTestCase):
     def test_a_key_let_go_in_another_window_does_not_stay_held(self):
         other = self.x.plain_window()
         game = self.start_game()
-        self.hold_right_from_start(game)  # Right goes down in the game window
+        press_right_until_the_box_moves(game)
 
         # The player switches to another application and lets go of Right there.
         self.x.focus(other)
