@@ -174,12 +174,15 @@ class XServer:
 
     def __enter__(self):
         # Xvfb's own messages are kept, so a game that cannot open its
-        # display can say why.
+        # display can say why. -noreset: an X server resets when its last
+        # client leaves, dropping whoever connects meanwhile; a short-lived
+        # xdotool ending just as the game connects would cost the game its
+        # display.
         self.log = tempfile.NamedTemporaryFile(prefix="xvfb-", suffix=".log")
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
+             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=self.log, stderr=self.log,
             stdin=subprocess.DEVNULL)
         os.close(write_end)
