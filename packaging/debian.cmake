@@ -29,9 +29,6 @@ add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME dunmarrow)
-set(CPACK_PACKAGE_VENDOR "The Dunmarrow developers")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "steer the red box and dodge the falling blue drops")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Dunmarrow is a small arcade game in an 800 x 600 window. Ten blue drops fall

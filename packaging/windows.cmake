@@ -19,9 +19,6 @@ foreach(module allegro allegro_font allegro_ttf allegro_primitives allegro_dialo
 endforeach()
 
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME dunmarrow)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Dunmarrow developers")
 set(CPACK_PACKAGE_FILE_NAME dunmarrow-${PROJECT_VERSION}-win32)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

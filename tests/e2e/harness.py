@@ -32,6 +32,7 @@ BOX_TITLE = "Brellic : DW"
 PLAY_POSITION = (200, 100)  # where the window moves once the intro is over
 INTRO_SECONDS = 11.0
 TICK = 1.0 / 60.0
+FAILED_EXIT = 255  # main returns -1 when start-up fails
 
 
 # Runs a command as the unprivileged user nobody (from root only).

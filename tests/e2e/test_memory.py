@@ -19,7 +19,8 @@ def wakeups(game):
     for task in os.listdir(f"/proc/{game.proc.pid}/task"):
         with open(f"/proc/{game.proc.pid}/task/{task}/status") as f:
             total += sum(int(line.split()[1]) for line in f
-                         if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+                         if line.startswith(("voluntary_ctxt_switches",
+                                             "nonvoluntary_ctxt_switches")))
     return total
 
 

@@ -2,15 +2,12 @@
 a font name that is not a regular file."""
 
 import concurrent.futures
-import os
-import subprocess
 import time
 import unittest
 
-from harness import (GameTestCase, Game, Timeout, XServer, hold_right_from_start, run,
-                     wait_until)
+from harness import (FAILED_EXIT, Game, GameTestCase, Timeout, XServer, hold_right_from_start,
+                     run)
 
-FAILED_EXIT = 255  # main returns -1
 LOST_DISPLAY_EXIT = 1
 REPEATS = 3  # the hang this guards against was a race: it showed in 7 of 11 tries
 

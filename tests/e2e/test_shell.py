@@ -5,10 +5,8 @@ import os
 import time
 import unittest
 
-from harness import (FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, GameTestCase, XServer,
-                     nobody_can_run, wait_until)
-
-FAILED_EXIT = 255  # main returns -1
+from harness import (FAILED_EXIT, FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, GameTestCase,
+                     XServer, nobody_can_run, wait_until)
 
 
 class PlayAndLeave(GameTestCase):

@@ -14,12 +14,11 @@ import time
 import unittest
 import zipfile
 
-from harness import (GameTestCase, XServer, assert_intro_screens, drop_heights,
+from harness import (FAILED_EXIT, GameTestCase, XServer, assert_intro_screens, drop_heights,
                      hold_right_from_start, ticks_shown, watch_intro)
 
 WINDOWS_ZIP = os.environ.get("DUNMARROW_WINDOWS_ZIP", "")
 OBJDUMP = "i686-w64-mingw32-objdump"
-FAILED_EXIT = 255
 
 # DLLs that come with every Windows: nothing else may be imported from
 # outside the game's own folder.
