@@ -7,6 +7,7 @@ int main() {
     guard_standard_streams();
     std::optional<started_game> game = start_up();
     if (!game) {
+        keep_start_up_error_readable();
         return -1;
     }
     run_main_loop(game->handles.queue, game->handles.font, game->state);

@@ -16,3 +16,11 @@ void guard_standard_streams();
 // standard error and ends at once with status 1, instead of hanging in the
 // library's exit handlers.
 void end_at_once_if_the_display_is_lost();
+
+// Called by main when start-up has failed, after the error line is written.
+// On Windows a double-clicked console program's console closes the moment
+// it ends, taking the line with it; when the console is the game's own and
+// its input is that console, this says so on one more line and waits for a
+// key. Started from a prompt, a script or with its input redirected, it
+// returns at once, as it does everywhere else.
+void keep_start_up_error_readable();

@@ -1,7 +1,41 @@
 #include "shell/platform.h"
 
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+// Whether the game is alone on its console (the console was made for it, as
+// when Explorer starts it) and reads its input from that console.
+bool owns_an_interactive_console(HANDLE input) {
+    DWORD processes[2];
+    DWORD mode;
+    return GetConsoleProcessList(processes, 2) == 1 && input != nullptr &&
+           input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode);
+}
+
+} // namespace
+
 // A Windows console program is started with its console's standard handles,
 // and there is no X server whose loss could hang it: nothing to do here.
 void guard_standard_streams() {}
 
 void end_at_once_if_the_display_is_lost() {}
+
+void keep_start_up_error_readable() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (!owns_an_interactive_console(input)) {
+        return;
+    }
+    std::fputs("press any key to close this window\n", stderr);
+    // Only a key pressed from now on counts, not one typed while loading.
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD read = 0;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            return;
+        }
+    }
+}

@@ -32,3 +32,6 @@ void guard_standard_streams() {
 void end_at_once_if_the_display_is_lost() {
     XSetIOErrorHandler(on_display_lost);
 }
+
+// A terminal stays open after the game ends, so the line stays readable.
+void keep_start_up_error_readable() {}

@@ -247,18 +247,27 @@ class XServer:
         out = run(["xwininfo", "-root", "-children"], self.env).stdout.decode()
         return re.findall(r'^\s+0x[0-9a-f]+ "([^"]*)"', out, re.MULTILINE)
 
+    def _window_info(self, window):
+        result = run(["xwininfo", "-id", str(window)], self.env, check=False)
+        return result.stdout.decode() if result.returncode == 0 else None
+
     def geometry(self, window):
         """(x, y, width, height) of a window on the screen, or None once it is gone."""
-        result = run(["xwininfo", "-id", str(window)], self.env, check=False)
-        if result.returncode != 0:
+        text = self._window_info(window)
+        if text is None:
             return None
-        text = result.stdout.decode()
 
         def field(label):
             return int(re.search(rf"{label}:\s+(-?\d+)", text).group(1))
 
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
+
+    def is_viewable(self, window):
+        """Whether the window and all its ancestors are mapped: only then can
+        its pixels be read."""
+        text = self._window_info(window)
+        return text is not None and "Map State: IsViewable" in text
 
     def screenshot(self, window):
         """The window's pixels as a Picture."""
@@ -469,12 +478,17 @@ class Game:
 
 
 def wait_for_window_of(xserver, proc, timeout=10):
-    """The 800 x 600 window of a started process."""
+    """The 800 x 600 window of a started process, once it is on the screen.
+
+    A window can exist at its full size well before it is mapped (Wine
+    creates the game's and moves it about for a few hundred milliseconds
+    first), and an unmapped window cannot be read.
+    """
     def find():
         out = run(["xdotool", "search", "--pid", str(proc.pid)], xserver.env, check=False)
         for w in out.stdout.split():
             g = xserver.geometry(int(w))
-            if g and g[2:] == (800, 600):
+            if g and g[2:] == (800, 600) and xserver.is_viewable(int(w)):
                 return int(w)
         if proc.poll() is not None:
             raise AssertionError(f"the program ended with {proc.returncode} before its window "

@@ -1,24 +1,32 @@
 """The Windows build as a player gets it: the zip unpacked into an empty
 folder, run by Wine in a fresh prefix inside a private X server.
 
-Needs DUNMARROW_WINDOWS_ZIP (made by scripts/build-windows), wine and the
-MinGW objdump.
+Needs DUNMARROW_WINDOWS_ZIP (made by scripts/build-windows) and
+DUNMARROW_VERSION (the version in project()), wine, the MinGW binutils,
+icoutils, ImageMagick and tesseract (to read the console window).
 """
 
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 from harness import (FAILED_EXIT, GameTestCase, XServer, assert_intro_screens, drop_heights,
-                     hold_right_from_start, ticks_shown, watch_intro)
+                     hold_right_from_start, ticks_shown, wait_until, watch_intro)
 
 WINDOWS_ZIP = os.environ.get("DUNMARROW_WINDOWS_ZIP", "")
+VERSION = os.environ.get("DUNMARROW_VERSION", "")
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OBJDUMP = "i686-w64-mingw32-objdump"
+NM = "i686-w64-mingw32-nm"
+FONT_LINE = "failed to load font Advert-Regular.ttf!"
+WAITING_LINE = "press any key to close this window"
 
 # DLLs that come with every Windows: nothing else may be imported from
 # outside the game's own folder.
@@ -41,6 +49,38 @@ def objdump(path):
 
 def imported_dlls(path):
     return {name.lower() for name in re.findall(r"DLL Name: (\S+)", objdump(path))}
+
+
+def resource(path, kind, name=1):
+    """The raw bytes of one resource of the executable."""
+    return subprocess.run(["wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", path],
+                          capture_output=True, check=True).stdout
+
+
+def version_strings(info):
+    """The string table of a VS_VERSIONINFO: each key is followed by its
+    value, both UTF-16 and padded with zeros to a 4-byte boundary."""
+    text = info.decode("utf-16-le", errors="replace")
+    return dict(re.findall(r"([A-Za-z]+)\x00+([^\x00]+)\x00", text))
+
+
+def fixed_file_version(info):
+    """(major, minor, patch, build) from the VS_FIXEDFILEINFO."""
+    at = info.index(struct.pack("<I", 0xFEEF04BD))
+    most, least = struct.unpack_from("<II", info, at + 8)
+    return most >> 16, most & 0xFFFF, least >> 16, least & 0xFFFF
+
+
+def windows_path(path):
+    """The name Wine gives a Unix path: drive Z: is the Unix root."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def read_text(png):
+    """The lines of text in a screenshot, by OCR."""
+    out = subprocess.run(["tesseract", png, "-"], capture_output=True, text=True,
+                         check=True).stdout
+    return [line.strip() for line in out.splitlines() if line.strip()]
 
 
 class WindowsBuild(GameTestCase):
@@ -88,6 +128,72 @@ class WindowsBuild(GameTestCase):
                     self.assertEqual(outside - WINDOWS_DLLS, set())
         self.assertIn("advert-regular.ttf", beside)
 
+    def test_every_binary_in_the_zip_is_stripped(self):
+        for name in sorted(os.listdir(self.folder)):
+            if name.endswith((".exe", ".dll")):
+                with self.subTest(binary=name):
+                    path = os.path.join(self.folder, name)
+                    self.assertNotRegex(objdump(path) + subprocess.run(
+                        [OBJDUMP, "-h", path], capture_output=True, text=True).stdout,
+                        r"\.debug_")
+                    symbols = subprocess.run([NM, path], capture_output=True, text=True)
+                    self.assertIn("no symbols", symbols.stderr)
+
+    def test_the_exe_carries_its_icon_version_and_manifest(self):
+        with self.subTest("an icon in five sizes, the same drawing as the PNG"):
+            icon = os.path.join(self.scratch, "icon.ico")
+            subprocess.run(["wrestool", "-x", "--type=group_icon", f"--output={icon}",
+                            self.exe], check=True)
+            listing = subprocess.run(["icotool", "-l", icon], capture_output=True, text=True,
+                                     check=True).stdout
+            sizes = [int(w) for w in re.findall(r"--width=(\d+)", listing)]
+            self.assertEqual(sorted(sizes), [16, 24, 32, 48, 256])
+            self.assertEqual(set(re.findall(r"--bit-depth=(\d+)", listing)), {"32"})
+            extracted = os.path.join(self.scratch, "icons")
+            os.makedirs(extracted, exist_ok=True)
+            subprocess.run(["icotool", "-x", "--width=256", "-o", extracted, icon], check=True)
+            (large,) = os.listdir(extracted)
+            # 256 is four times the 64-unit drawing: every unit is a 4 x 4 block.
+            scaled = os.path.join(self.scratch, "drawing-256.png")
+            subprocess.run(["convert", os.path.join(SOURCE_DIR, "assets", "dunmarrow.png"),
+                            "-scale", "400%", scaled], check=True)
+            differ = subprocess.run(["compare", "-metric", "AE", os.path.join(extracted, large),
+                                     scaled, "null:"], capture_output=True, text=True)
+            self.assertEqual(differ.stderr.strip(), "0", "the 256 px icon is not the drawing")
+
+        with self.subTest("the version of project()"):
+            self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$", "DUNMARROW_VERSION")
+            info = resource(self.exe, "version")
+            strings = version_strings(info)
+            self.assertEqual(strings.get("ProductName"), "Dunmarrow")
+            self.assertEqual(strings.get("FileDescription"), "Dunmarrow")
+            self.assertEqual(strings.get("OriginalFilename"), "dunmarrow.exe")
+            self.assertEqual(strings.get("ProductVersion"), VERSION)
+            self.assertEqual(strings.get("FileVersion"), VERSION)
+            self.assertRegex(strings.get("LegalCopyright", ""),
+                             r"^Copyright \(c\) \d{4} the Dunmarrow developers\. MIT licence\.$")
+            self.assertEqual(fixed_file_version(info),
+                             (*(int(part) for part in VERSION.split(".")), 0))
+
+        with self.subTest("the manifest"):
+            manifest = ElementTree.fromstring(resource(self.exe, 24))
+            ns = {"v1": "urn:schemas-microsoft-com:asm.v1",
+                  "v3": "urn:schemas-microsoft-com:asm.v3",
+                  "compat": "urn:schemas-microsoft-com:compatibility.v1"}
+            levels = [e.get("level") for e in manifest.iter(
+                "{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")]
+            self.assertEqual(levels, ["asInvoker"])
+            dependencies = {(e.get("name"), e.get("version")) for e in manifest.findall(
+                "v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", ns)}
+            self.assertEqual(dependencies, {("Microsoft.Windows.Common-Controls", "6.0.0.0")})
+            systems = {e.get("Id") for e in manifest.findall(
+                "compat:compatibility/compat:application/compat:supportedOS", ns)}
+            self.assertEqual(systems, {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+                                       "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+                                       "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+                                       "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})  # 10, 11
+            self.assertNotIn("dpiAware", resource(self.exe, 24).decode())
+
     def test_intro_play_escape_and_the_box(self):
         game = self.start_windows_game()
         game.wait_for_window(timeout=60)
@@ -119,13 +225,56 @@ class WindowsBuild(GameTestCase):
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(timeout=60), 0, game.stderr)
 
-    def test_no_font_one_line_and_status_255(self):
+    def folder_without_the_font(self):
         folder = os.path.join(self.scratch, "no font")
-        shutil.copytree(self.folder, folder)
-        os.remove(os.path.join(folder, "Advert-Regular.ttf"))
-        game = self.start_windows_game(folder)
+        if not os.path.isdir(folder):
+            shutil.copytree(self.folder, folder)
+            os.remove(os.path.join(folder, "Advert-Regular.ttf"))
+        return folder
+
+    def test_no_font_with_input_redirected_one_line_status_255_and_no_wait(self):
+        game = self.start_windows_game(self.folder_without_the_font())
+        # Were it waiting for a key, it would never end.
         self.assertEqual(game.wait_for_exit(timeout=60), FAILED_EXIT)
         self.assertRegex(game.stderr, r"\Afailed to load font Advert-Regular\.ttf!\r?\n\Z")
+
+    def start_from_explorer(self, *command):
+        """Starts a program as Explorer does, in a console window of its own;
+        start /wait ends with the program's status."""
+        folder = self.folder_without_the_font()
+        proc = subprocess.Popen(["wine", "start", "/wait", *command], cwd=folder,
+                                env=dict(self.x.env, **self.wine_env), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        return proc
+
+    def test_double_clicked_with_no_font_the_console_waits_for_a_key(self):
+        exe = os.path.join(self.folder_without_the_font(), "dunmarrow.exe")
+        proc = self.start_from_explorer("/unix", exe)
+        title = windows_path(exe)  # a console window is named after what it runs
+        console = wait_until("the game's console window",
+                             lambda: self.x.windows_named(title), 60)[0]
+        shot = os.path.join(self.scratch, "console.png")
+
+        def both_lines():
+            self.x.save_png(console, shot)
+            lines = read_text(shot)
+            return lines if WAITING_LINE in lines else None
+
+        self.assertEqual(wait_until("the waiting line", both_lines, 30, 0.5),
+                         [FONT_LINE, WAITING_LINE])
+        time.sleep(3)
+        self.assertIsNone(proc.poll(), "the game ended without a key")
+        self.assertEqual(self.x.windows_named(title), [console])
+
+        self.x.key(console, "key", "space")
+        self.assertEqual(proc.wait(timeout=30), FAILED_EXIT)
+        wait_until("the console window to close", lambda: not self.x.windows_named(title), 10)
+
+    def test_from_a_command_prompt_with_no_font_nothing_waits(self):
+        # The prompt shares the console and keeps it: the game ends at once.
+        proc = self.start_from_explorer("cmd.exe", "/c", "dunmarrow.exe")
+        self.assertEqual(proc.wait(timeout=60), FAILED_EXIT)
 
 
 if __name__ == "__main__":
