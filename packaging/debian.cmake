@@ -29,6 +29,9 @@ add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dunmarrow)
+set(CPACK_PACKAGE_VENDOR "The Dunmarrow developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "steer the red box and dodge the falling blue drops")
 set(CPACK_PACKAGE_DESCRIPTION [[
 Dunmarrow is a small arcade game in an 800 x 600 window. Ten blue drops fall
@@ -48,4 +51,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS ${DUNMARROW_FONT_PACKAGE})
 # The main package is stripped; the symbols go into dunmarrow-dbgsym.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_STRIP_FILES OFF)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/mend-dbgsym.cmake)
 include(CPack)

@@ -1,8 +1,11 @@
-# Windows: one folder that runs as it is, packed as
-# dunmarrow-<version>-win32.zip. The executable, its font under the name it
-# loads, and the Allegro DLLs it imports sit side by side; the C and C++
-# runtimes are linked into the executable, and everything else it imports
-# comes with Windows.
+# Windows: one folder that runs as it is, which scripts/build-windows installs
+# (cmake --install --strip) and packs as dunmarrow-<version>-win32.zip. The
+# executable, its font under the name it loads, and the Allegro DLLs it
+# imports sit side by side; the C and C++ runtimes are linked into the
+# executable, and everything else it imports comes with Windows. The zip is
+# not CPack's: its archives take their order from the file system and their
+# modes and owners from the builder, and the zip must be the same for
+# everyone.
 
 # The executable's icon, version and manifest, from the one version in project().
 set(DUNMARROW_ICON ${PROJECT_SOURCE_DIR}/assets/dunmarrow.ico)
@@ -21,27 +24,20 @@ install(FILES ${DUNMARROW_FONT_SOURCE} DESTINATION . RENAME Advert-Regular.ttf)
 install(FILES ${DUNMARROW_FONT_LICENSE} DESTINATION . RENAME Advert-Regular-LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
-# The DLLs live in bin/ of the prefix that pkg-config found Allegro in. The
-# zip gets stripped copies; the prefix keeps them whole for debugging.
+# The DLLs live in bin/ of the prefix that pkg-config found Allegro in; they
+# stay whole there for debugging. An install with --strip strips the copies
+# as it strips the executable.
 string(REGEX MATCH "^[0-9]+\\.[0-9]+" allegro_dll_version ${ALLEGRO_CORE_VERSION})
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/stripped)
-set(stripped_dlls "")
 foreach(module allegro allegro_font allegro_ttf allegro_primitives allegro_dialog)
     set(name ${module}-${allegro_dll_version}.dll)
     set(dll ${ALLEGRO_CORE_PREFIX}/bin/${name})
     if(NOT EXISTS ${dll})
         message(FATAL_ERROR "Allegro DLL not found: ${dll}")
     endif()
-    set(stripped ${CMAKE_CURRENT_BINARY_DIR}/stripped/${name})
-    add_custom_command(OUTPUT ${stripped}
-        COMMAND ${CMAKE_STRIP} --strip-all -o ${stripped} ${dll}
-        DEPENDS ${dll} VERBATIM)
-    list(APPEND stripped_dlls ${stripped})
-    install(FILES ${stripped} DESTINATION .)
+    install(FILES ${dll} DESTINATION .)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${name}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 endforeach()
-add_custom_target(stripped_dlls ALL DEPENDS ${stripped_dlls})
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME dunmarrow-${PROJECT_VERSION}-win32)
-set(CPACK_STRIP_FILES ON) # the executable; build-windows/game keeps it whole
-include(CPack)

@@ -134,21 +134,44 @@ class DebianPackage(PlaysTheGame):
                 for line in sh("dpkg-deb", "-c", deb).splitlines()}
 
     def test_two_builds_are_byte_identical_and_folders_are_0755_under_any_umask(self):
-        def sha256(folder):
-            with open(os.path.join(folder, os.path.basename(self.deb)), "rb") as f:
+        def sha256(folder, package):
+            with open(os.path.join(folder, os.path.basename(package)), "rb") as f:
                 return hashlib.sha256(f.read()).hexdigest()
 
-        self.assertEqual(sha256(self.builds["first"]), sha256(self.builds["under umask 077"]))
-        strict = os.path.join(self.builds["under umask 077"], os.path.basename(self.deb))
-        for path, mode in self.listing(strict).items():
-            if mode.startswith("d"):
-                self.assertEqual(mode, "drwxr-xr-x", path)
+        for package in [self.deb, self.dbgsym]:
+            with self.subTest(package=os.path.basename(package)):
+                self.assertEqual(sha256(self.builds["first"], package),
+                                 sha256(self.builds["under umask 077"], package))
+                strict = os.path.join(self.builds["under umask 077"], os.path.basename(package))
+                for path, mode in self.listing(strict).items():
+                    if mode.startswith("d"):
+                        self.assertEqual(mode, "drwxr-xr-x", path)
 
     def test_lintian_reports_no_error_and_no_warning(self):
-        result = subprocess.run(["lintian", "--display-level", ">=warning", self.deb],
-                                capture_output=True, text=True, timeout=600)
-        tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
-        self.assertEqual(tags, [], result.stdout)
+        for package in [self.deb, self.dbgsym]:
+            with self.subTest(package=os.path.basename(package)):
+                result = subprocess.run(["lintian", "--display-level", ">=warning", package],
+                                        capture_output=True, text=True, timeout=600)
+                tags = [line for line in result.stdout.splitlines()
+                        if re.match(r"[EW]: ", line)]
+                self.assertEqual(tags, [], result.stdout)
+
+    def test_the_symbols_are_listed_as_they_lie_with_the_documentation_of_the_game(self):
+        control = os.path.join(self.scratch, "dbgsym-control")
+        sh("dpkg-deb", "--control", self.dbgsym, control)
+        files = [path for path, mode in self.listing(self.dbgsym).items()
+                 if mode.startswith("-")]
+        with open(os.path.join(control, "md5sums")) as f:
+            listed = [line.split("  ", 1)[1] for line in f.read().splitlines()]
+        self.assertEqual(["./" + path for path in listed], files)
+        # Debian's own dbgsym packages take the copyright and changelog of the
+        # package they are for, through a link.
+        doc = [line for line in sh("dpkg-deb", "-c", self.dbgsym).splitlines()
+               if "usr/share/doc/" in line and line.startswith("l")]
+        self.assertEqual(len(doc), 1, doc)
+        self.assertTrue(doc[0].endswith("./usr/share/doc/dunmarrow-dbgsym -> dunmarrow"), doc)
+        self.assertRegex(sh("dpkg-deb", "-f", self.dbgsym, "Depends"),
+                         rf"^dunmarrow \(= {re.escape(project_version())}\)$")
 
     def test_hardened_stripped_executable_with_its_symbols_in_dbgsym(self):
         game = os.path.join(self.unpacked, "usr", "lib", "games", "dunmarrow", "dunmarrow")

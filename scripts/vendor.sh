@@ -1,0 +1,87 @@
+# Sourced by build-windows and build-web (and release): finds the
+# third-party source archives, checks them, and builds libraries from them
+# once into a cache that later checkouts on the same machine share.
+#
+#   vendor_archives SCRIPT DIR NAME...   checks NAME... in DIR against
+#                                        cmake/vendor.sha256; sets $archives
+#   vendor_build SCRIPT PLATFORM RECIPE  runs the function RECIPE (given a
+#                                        scratch folder, the install prefix and
+#                                        a log folder) once for these archives
+#                                        and this recipe; sets $prefix. The
+#                                        files in $vendor_inputs and the
+#                                        --version of each of $vendor_tools go
+#                                        into the key too.
+#
+# Each line a script prints on failure starts with its own name (SCRIPT).
+
+vendor_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+vendor_sums=$vendor_root/cmake/vendor.sha256
+
+vendor_die() { echo "$1: $2" >&2; exit 1; }
+
+# The archive folder: the one given, else $DUNMARROW_VENDOR_DIR, else
+# ../shared/vendor beside the checkout.
+vendor_archive_dir() {
+    echo "${1:-${DUNMARROW_VENDOR_DIR:-$vendor_root/../shared/vendor}}"
+}
+
+vendor_archives() {
+    local script=$1 dir=$2 name
+    shift 2
+    [ -d "$dir" ] || vendor_die "$script" "no archive folder $dir"
+    archives=$(cd "$dir" && pwd)
+    vendor_selected=""
+    for name in "$@"; do
+        [ -f "$archives/$name" ] || vendor_die "$script" "$name is not in $archives"
+        vendor_selected+=$(grep -F "  $name" "$vendor_sums")$'\n'
+    done
+    (cd "$archives" && printf %s "$vendor_selected" | sha256sum --quiet -c - >/dev/null 2>&1) ||
+        vendor_die "$script" "the archives in $archives do not match cmake/vendor.sha256"
+}
+
+# The cache key covers everything the libraries are made from: the archives'
+# sums, the recipe's own text, the toolchain files it names and the
+# compilers' versions. A changed input gets a new folder; nothing stale is
+# ever reused.
+vendor_build() {
+    local script=$1 platform=$2 recipe=$3 cache key work
+    shift 3
+    cache=${XDG_CACHE_HOME:-${HOME:?}/.cache}/dunmarrow
+    key=$( {
+        printf %s "$vendor_selected"
+        declare -f "$recipe"
+        for file in "${vendor_inputs[@]}"; do cat "$file"; done
+        for tool in "${vendor_tools[@]}"; do "$tool" --version 2>&1 | head -n 1; done
+    } | sha256sum | cut -c1-16)
+    prefix=$cache/$platform-$key/prefix
+    [ -f "$cache/$platform-$key/done" ] && return 0
+
+    mkdir -p "$cache"
+    # One build at a time for a key; whoever waited finds it done.
+    exec 9>"$cache/$platform-$key.lock"
+    flock 9
+    if [ ! -f "$cache/$platform-$key/done" ]; then
+        echo "== building the $platform libraries into $cache/$platform-$key"
+        work=$(mktemp -d "$cache/$platform-$key.work.XXXXXX")
+        rm -rf "$cache/$platform-$key"
+        mkdir -p "$cache/$platform-$key/logs"
+        if ! "$recipe" "$work" "$prefix" "$cache/$platform-$key/logs"; then
+            rm -rf "$work"
+            vendor_die "$script" "building the $platform libraries failed"
+        fi
+        rm -rf "$work"
+        touch "$cache/$platform-$key/done"
+    fi
+    exec 9>&-
+}
+
+# Runs a build step with its output in LOG; on failure shows the log's end.
+vendor_step() {
+    local log=$1
+    shift
+    if ! "$@" >>"$log" 2>&1; then
+        echo "failed: $*; the end of $log:" >&2
+        tail -n 40 "$log" >&2
+        return 1
+    fi
+}
