@@ -4,11 +4,13 @@
 #
 #   vendor_archives SCRIPT DIR NAME...   checks NAME... in DIR against
 #                                        cmake/vendor.sha256; sets $archives
-#   vendor_build SCRIPT PLATFORM RECIPE  runs the function RECIPE (given a
+#   vendor_build SCRIPT PLATFORM RECIPE [HELPER...]
+#                                        runs the function RECIPE (given a
 #                                        scratch folder, the install prefix and
 #                                        a log folder) once for these archives
 #                                        and this recipe; sets $prefix. The
-#                                        files in $vendor_inputs and the
+#                                        text of the HELPER functions it calls,
+#                                        the files in $vendor_inputs and the
 #                                        --version of each of $vendor_tools go
 #                                        into the key too.
 #
@@ -49,7 +51,7 @@ vendor_build() {
     cache=${XDG_CACHE_HOME:-${HOME:?}/.cache}/dunmarrow
     key=$( {
         printf %s "$vendor_selected"
-        declare -f "$recipe"
+        declare -f "$recipe" "$@"
         for file in "${vendor_inputs[@]}"; do cat "$file"; done
         for tool in "${vendor_tools[@]}"; do "$tool" --version 2>&1 | head -n 1; done
     } | sha256sum | cut -c1-16)

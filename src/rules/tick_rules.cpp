@@ -1,6 +1,7 @@
 #include "rules/tick_rules.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -27,9 +28,11 @@ tick_result apply_tick(game_state& state, tick_input input) {
     }
 
     // Slot order, stopping at the first drop that meets the box.
-    return {.hit = std::ranges::any_of(state.drops, [&](const rain_drop& drop) {
-                return meets_box(drop, state.player_x, state.player_y);
-            })};
+    // The iterator form: the web's standard library has no range algorithms yet.
+    return {.hit = std::any_of(std::begin(state.drops), std::end(state.drops),
+                               [&](const rain_drop& drop) {
+                                   return meets_box(drop, state.player_x, state.player_y);
+                               })};
 }
 
 void finish_frame(game_state& state) {

@@ -1,8 +1,11 @@
-// The few things the game needs from the operating system beyond the
-// library. Each system has its own file behind this header (platform_x11.cpp
-// on Linux, platform_windows.cpp on Windows); nothing else in the game knows
-// which one it runs on.
+// The few things the game needs from the system beyond what the library
+// hides. Each system has its own file behind this header: platform_x11.cpp
+// on Linux and platform_windows.cpp on Windows, with what the two desktops
+// do alike in platform_desktop.cpp, and platform_web.cpp in the browser.
+// Nothing else in the game knows which one it runs on.
 #pragma once
+
+#include <allegro5/allegro.h>
 
 // Called by main first, before the library is touched. Any of standard
 // input, output and error that was closed is opened again onto the null
@@ -16,6 +19,23 @@ void guard_standard_streams();
 // standard error and ends at once with status 1, instead of hanging in the
 // library's exit handlers.
 void end_at_once_if_the_display_is_lost();
+
+// Called by start_up right after the keyboard is installed, before its
+// events reach the queue. Makes the keyboard behave as it does on the
+// desktop where the library would not: keys pressed and let go during the
+// intro are not seen, and when the game loses the focus held keys are
+// forgotten, never released (a made-up release of a held Escape would end
+// the game).
+void prepare_keyboard();
+
+// Called by start_up last, with the queue the timer posts into. Starts the
+// game timer so that its first tick comes one period from now.
+void start_game_timer(ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
+
+// Called by shut_down once the timer is stopped. Shows the game-over box,
+// owned by the game window, and returns when the player has dismissed it.
+void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char* heading,
+                        const char* text);
 
 // Called by main when start-up has failed, after the error line is written.
 // On Windows a double-clicked console program's console closes the moment

@@ -3,7 +3,6 @@
 #include "presentation/intro.h"
 #include "shell/platform.h"
 
-#include <allegro5/allegro_native_dialog.h>
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
 
@@ -86,6 +85,7 @@ std::optional<started_game> start_up() {
     if (!al_install_keyboard()) {
         return fail("failed to install the keyboard!", made);
     }
+    prepare_keyboard();
     made.timer = al_create_timer(tick_period);
     if (made.timer == nullptr) {
         return fail("failed to create the timer!", made);
@@ -101,7 +101,7 @@ std::optional<started_game> start_up() {
     al_register_event_source(made.queue, al_get_display_event_source(made.display));
 
     started_game game{made, init_game_state()};
-    al_start_timer(made.timer);
+    start_game_timer(made.timer, made.queue);
     return game;
 }
 
@@ -109,7 +109,6 @@ void shut_down(const game_handles& handles) {
     // Nobody reads the ticks while the box waits, so the timer stops first;
     // left running it would fill the queue for as long as the box is up.
     al_stop_timer(handles.timer);
-    al_show_native_message_box(handles.display, "Brellic : DW", "YOU LOST!", "Rain wins again!",
-                               nullptr, 0);
+    show_game_over_box(handles.display, "Brellic : DW", "YOU LOST!", "Rain wins again!");
     release(handles);
 }

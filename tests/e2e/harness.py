@@ -11,6 +11,7 @@ Paths come from the environment set by CTest:
   DUNMARROW_BIN          the game executable
   DUNMARROW_FONT         the TrueType font to install as Advert-Regular.ttf
   DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
+  DUNMARROW_TIMELINE     print_timeline, which prints the drops' heights on each tick
 """
 
 import ctypes
@@ -371,6 +372,21 @@ def ticks_shown(test, heights):
         ticks.add((y - y0) // speed)
     test.assertEqual(len(ticks), 1, f"drops from different ticks: {ticks}")
     return ticks.pop()
+
+
+TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
+
+
+def load_timeline(ticks):
+    """Heights of the ten drops -> the first tick that shows them, from
+    print_timeline (DUNMARROW_TIMELINE), built from the real rules: the
+    drops' heights are a pure function of the tick count."""
+    out = subprocess.run([TIMELINE_BIN, str(ticks)], capture_output=True, check=True).stdout
+    table = {}
+    for line in out.decode().splitlines():
+        tick, *heights = map(int, line.split())
+        table.setdefault(tuple(heights), tick)
+    return table
 
 
 def drop_heights(picture):

@@ -7,20 +7,10 @@ gives the table to look it up in.
 
 import os
 import signal
-import subprocess
 import time
 import unittest
 
-from harness import GameTestCase, drop_heights
-
-TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
-def load_timeline(ticks):
-    out = subprocess.run([TIMELINE_BIN, str(ticks)], capture_output=True, check=True).stdout
-    table = {}
-    for line in out.decode().splitlines():
-        tick, *heights = map(int, line.split())
-        table.setdefault(tuple(heights), tick)
-    return table
+from harness import GameTestCase, drop_heights, load_timeline
 
 
 def fit_line(points):

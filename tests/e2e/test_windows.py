@@ -77,10 +77,14 @@ def windows_path(path):
 
 
 def read_text(png):
-    """The lines of text in a screenshot, by OCR."""
-    out = subprocess.run(["tesseract", png, "-"], capture_output=True, text=True,
+    """The lines of text in a screenshot, by OCR, without their spaces: OCR
+    reads the console's fixed-width letters well, its gaps less so (it has
+    read "Regular. ttf" once in a while). At twice the size it reads best."""
+    scaled = png + ".2x.png"
+    subprocess.run(["convert", png, "-scale", "200%", scaled], check=True)
+    out = subprocess.run(["tesseract", scaled, "-"], capture_output=True, text=True,
                          check=True).stdout
-    return [line.strip() for line in out.splitlines() if line.strip()]
+    return ["".join(line.split()) for line in out.splitlines() if line.strip()]
 
 
 class WindowsBuild(GameTestCase):
@@ -256,13 +260,18 @@ class WindowsBuild(GameTestCase):
                              lambda: self.x.windows_named(title), 60)[0]
         shot = os.path.join(self.scratch, "console.png")
 
+        expected = ["".join(line.split()) for line in [FONT_LINE, WAITING_LINE]]
+        seen = []
+
         def both_lines():
             self.x.save_png(console, shot)
-            lines = read_text(shot)
-            return lines if WAITING_LINE in lines else None
+            seen.append(read_text(shot))
+            return seen[-1] == expected
 
-        self.assertEqual(wait_until("the waiting line", both_lines, 30, 0.5),
-                         [FONT_LINE, WAITING_LINE])
+        try:
+            wait_until("the font line and the waiting line", both_lines, 30, 0.5)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the console read as {seen[-3:]}") from None
         time.sleep(3)
         self.assertIsNone(proc.poll(), "the game ended without a key")
         self.assertEqual(self.x.windows_named(title), [console])

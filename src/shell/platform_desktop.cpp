@@ -1,0 +1,19 @@
+// What the X11 and Windows builds do alike.
+#include "shell/platform.h"
+
+#include <allegro5/allegro_native_dialog.h>
+
+// On both desktops the keyboard sees nothing from before it was installed,
+// and no key releases are made up when the focus leaves (the main loop
+// forgets the held keys then).
+void prepare_keyboard() {}
+
+void start_game_timer(ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE*) {
+    al_start_timer(timer);
+}
+
+void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char* heading,
+                        const char* text) {
+    // A plain box with one button; which way it was dismissed does not matter.
+    al_show_native_message_box(display, title, heading, text, nullptr, 0);
+}

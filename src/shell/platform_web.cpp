@@ -1,0 +1,67 @@
+// The game in a web page (emscripten, with the library on SDL). The page,
+// index.html, fetches the font into the working folder, starts main, shows
+// standard output and error in its console area, owns the game-over box
+// and records the exit status. platform_web.js mends two costs of the
+// library's drawing here.
+#include "shell/platform.h"
+
+#include <SDL2/SDL.h>
+#include <emscripten.h>
+
+namespace {
+
+// Whether the page is handling its loss of the focus right now
+// (platform_web.js).
+extern "C" int dunmarrow_focus_is_leaving();
+
+// SDL releases every held key when the page loses the focus, just before
+// it reports the focus loss. Its own key state, which the library reads
+// for the arrows, is cleared all the same: the keys are forgotten.
+int drop_made_up_releases(void*, SDL_Event* event) {
+    return event->type == SDL_KEYUP && dunmarrow_focus_is_leaving() ? 0 : 1;
+}
+
+// clang-format off
+EM_ASYNC_JS(void, show_page_message_box,
+            (const char* title, const char* heading, const char* text), {
+    await Module.showMessageBox(UTF8ToString(title), UTF8ToString(heading), UTF8ToString(text));
+});
+// clang-format on
+
+} // namespace
+
+// The page gives every program its standard streams.
+void guard_standard_streams() {}
+
+// The canvas is part of the page: it cannot go away while the game runs.
+void end_at_once_if_the_display_is_lost() {}
+
+void prepare_keyboard() {
+    // SDL has kept the key events of the intro; the game must not see them
+    // (an Escape let go then would end it at once).
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    SDL_SetEventFilter(drop_made_up_releases, nullptr);
+}
+
+void start_game_timer(ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue) {
+    // Here the library's timers are driven by its event pump, and a timer
+    // just started counts from the pump before: after the intro's rests its
+    // first pump would post seconds of ticks at once. A pump now makes the
+    // first tick come one period after the start.
+    al_is_event_queue_empty(queue);
+    al_start_timer(timer);
+}
+
+// The box is the page's own dialog; the game waits (the page goes on)
+// until it is dismissed.
+void show_game_over_box(ALLEGRO_DISPLAY*, const char* title, const char* heading,
+                        const char* text) {
+    show_page_message_box(title, heading, text);
+}
+
+// The console area keeps every line for as long as the page is open.
+void keep_start_up_error_readable() {}
+
+// Note: al_set_window_position, which start_up calls after the intro, does
+// nothing in a page: the canvas stays where the page puts it.

@@ -1,0 +1,53 @@
+// Linked into the web build (--js-library). It tells the platform code when
+// the page is losing the focus, and replaces two pieces of emscripten's
+// WebGL layer that the library's drawing meets.
+mergeInto(LibraryManager.library, {
+  // True while the page handles its loss of the focus. The listener is
+  // added as the module starts, before SDL adds its own when the display is
+  // made, so it runs first: SDL's releases of the held keys come while it
+  // is set.
+  dunmarrow_focus_is_leaving__postset:
+      'var dunmarrowLosingFocus = false;' +
+      'window.addEventListener("blur", function() {' +
+      '  dunmarrowLosingFocus = true;' +
+      '  setTimeout(function() { dunmarrowLosingFocus = false; }, 0);' +
+      '}, true);',
+  dunmarrow_focus_is_leaving: function() {
+    return dunmarrowLosingFocus ? 1 : 0;
+  },
+
+  // The library asks for the GL error before every batch it draws. WebGL's
+  // getError waits on the GPU process each time, some 20 ms a frame; the
+  // errors the browser finds are written to its console anyway, so only
+  // those emscripten's own layer recorded are returned.
+  glGetError__deps: ['$GL'],
+  glGetError: function() {
+    var error = GL.lastError;
+    GL.lastError = 0;
+    return error;
+  },
+
+  // The page shows whatever a canvas holds whenever the game yields, and the
+  // game draws the next frame's score line right after each flip. So the
+  // game draws into a canvas the page keeps hidden (Module.canvas), and each
+  // flip hands the whole frame to the page (Module.presentFrame), which
+  // copies it into the canvas it shows. Measured on 2 cores, that costs the
+  // browser a third less than drawing into an off-screen framebuffer and
+  // copying that to a shown canvas (-sOFFSCREEN_FRAMEBUFFER).
+  eglSwapBuffers__deps: ['$EGL'],
+  eglSwapBuffers: function() {
+    if (!EGL.defaultDisplayInitialized) {
+      EGL.setErrorCode(0x3001 /* EGL_NOT_INITIALIZED */);
+      return 0;
+    }
+    if (!Module.ctx || Module.ctx.isContextLost()) {
+      EGL.setErrorCode(0x300E /* EGL_CONTEXT_LOST */);
+      return 0;
+    }
+    if (Module.presentFrame) {
+      Module.presentFrame();
+    }
+    EGL.setErrorCode(0x3000 /* EGL_SUCCESS */);
+    return 1;
+  },
+});
