@@ -48,7 +48,9 @@ vendor_archives() {
 vendor_build() {
     local script=$1 platform=$2 recipe=$3 cache key work
     shift 3
-    cache=${XDG_CACHE_HOME:-${HOME:?}/.cache}/dunmarrow
+    # Without a home (some CI runners), the cache stays in the checkout.
+    cache=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+    cache=${cache:-$vendor_root/build-cache}/dunmarrow
     key=$( {
         printf %s "$vendor_selected"
         declare -f "$recipe" "$@"
