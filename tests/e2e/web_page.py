@@ -202,9 +202,9 @@ class WebTestCase(unittest.TestCase):
 
 
 def sleep_until(page, page_time):
-    """Sleeps until the page's clock reads page_time (seconds)."""
-    while True:
-        left = page_time - page.now()
-        if left <= 0:
-            return
-        time.sleep(min(left, 0.05))
+    """Sleeps until the page's clock reads page_time (seconds). The page is
+    asked the time once, not polled: every script the test runs in the page
+    runs on the game's own thread and holds it up."""
+    left = page_time - page.now()
+    if left > 0:
+        time.sleep(left)
