@@ -1,30 +1,92 @@
-"""The web build against the native game, in one run: ticks per second over
-the same stretch of play, the time from the page's load to the title card,
-the folder's transfer size gzipped, and the CPU seconds per second of play
-of the browser's processes against the native game's.
+"""The web build against the native game and against the web's floor, in
+one run: ticks per second over the same stretch of play; what a player
+downloads, file by file, gzipped; the time from the navigation to the title
+card over an emulated slow mobile link, served gzipped; and the CPU seconds
+per second of play of the browser's processes for the game, for the floor
+(bench/web_floor.cpp in the same page) and for the native game.
 
 Run with Debian's python3 (selenium). The native game plays in a private X
-server, then the page in headless Chromium, each with Right held so that
-nothing hits the box.
+server, then the pages in headless Chromium, the game with Right held so
+that nothing hits the box.
 
-usage: measure_web.py GAME FONT TIMELINE WEB_DIR [SECONDS]
+usage: measure_web.py GAME FONT TIMELINE WEB_DIR [--floor FLOOR_DIR]
+                      [--seconds N] [--slow-runs N]
 """
 
+import argparse
+import functools
 import gzip
+import http.server
 import os
+import statistics
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-os.environ["DUNMARROW_BIN"], os.environ["DUNMARROW_FONT"], TIMELINE, WEB_DIR = map(
-    os.path.abspath, sys.argv[1:5])
-SECONDS = float(sys.argv[5]) if len(sys.argv) > 5 else 30.0
-os.environ["DUNMARROW_TIMELINE"] = TIMELINE
+arguments = argparse.ArgumentParser()
+arguments.add_argument("game")
+arguments.add_argument("font")
+arguments.add_argument("timeline")
+arguments.add_argument("web_dir")
+arguments.add_argument("--floor", help="the web folder with the floor in the game's place")
+arguments.add_argument("--seconds", type=float, default=30.0)
+arguments.add_argument("--slow-runs", type=int, default=5)
+ARGS = arguments.parse_args()
+os.environ["DUNMARROW_BIN"] = os.path.abspath(ARGS.game)
+os.environ["DUNMARROW_FONT"] = os.path.abspath(ARGS.font)
+os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
 import harness  # noqa: E402  (reads the paths above)
 import web_page  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# A slow mobile link, as the DevTools protocol emulates it: 1.6 Mbit/s
+# down, 750 kbit/s up, 150 ms latency.
+SLOW_LINK = {"offline": False, "latency": 150, "downloadThroughput": 200000,
+             "uploadThroughput": 93750}
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
+         ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain; charset=utf-8"}
+
+
+class GzipHandler(http.server.BaseHTTPRequestHandler):
+    """Serves a folder's files gzipped, as static hosts do."""
+
+    def __init__(self, *args, folder, **kwargs):
+        self.folder = folder
+        super().__init__(*args, **kwargs)
+
+    def do_GET(self):
+        name = self.path.split("?", 1)[0].lstrip("/") or "index.html"
+        path = os.path.join(self.folder, name)
+        if "/" in name or not os.path.isfile(path):
+            self.send_error(404)
+            return
+        with open(path, "rb") as f:
+            body = gzip.compress(f.read(), 9)
+        self.send_response(200)
+        self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1],
+                                                   "application/octet-stream"))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class GzipServer:
+    def __init__(self, folder):
+        handler = functools.partial(GzipHandler, folder=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
 
 
 def cpu_seconds(pids):
@@ -53,9 +115,9 @@ def browser_pids():
     return pids
 
 
-def gzipped_size(folder):
-    return sum(len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
-               for name in sorted(os.listdir(folder)))
+def gzipped_sizes(folder):
+    return {name: len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
+            for name in sorted(os.listdir(folder))}
 
 
 def native(timeline):
@@ -66,7 +128,7 @@ def native(timeline):
             time.sleep(1.0)
             t0, k0 = time.monotonic(), timeline[harness.drop_heights(game.screenshot())]
             c0 = cpu_seconds([game.proc.pid])
-            time.sleep(SECONDS)
+            time.sleep(ARGS.seconds)
             c1 = cpu_seconds([game.proc.pid])
             t1, k1 = time.monotonic(), timeline[harness.drop_heights(game.screenshot())]
             return (k1 - k0) / (t1 - t0), (c1 - c0) / (t1 - t0)
@@ -74,42 +136,102 @@ def native(timeline):
             game.close()
 
 
-def web(timeline):
-    server = web_page.Server(WEB_DIR)
+# The page's time of the first look that finds text ink in the title card's
+# top line (y 200 to 260), or None: a strip, cheaper for the page than the
+# whole canvas, looked at every 20 ms.
+TITLE_INK = """
+    const canvas = document.getElementById('canvas');
+    if (!canvas) return null;
+    const probe = window.dunmarrowStrip || (window.dunmarrowStrip =
+        document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
+    probe.canvas.width = 800; probe.canvas.height = 60;
+    probe.drawImage(canvas, 0, 200, 800, 60, 0, 0, 800, 60);
+    const data = probe.getImageData(0, 0, 800, 60).data;
+    for (let i = 0; i < data.length; i += 4) {
+        if (data[i] > 0) return performance.now();
+    }
+    return null;"""
+
+
+def title_card_on_a_slow_link(folder):
+    """Seconds from the navigation to the title card, served gzipped over
+    the slow link, with an empty cache."""
+    server = GzipServer(folder)
+    driver = web_page.browser(page_load_strategy="none")
+    try:
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", SLOW_LINK)
+        driver.get(server.url + "index.html")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                seen = driver.execute_script(TITLE_INK)
+            except Exception:  # the document is not there yet
+                seen = None
+            if seen is not None:
+                return seen / 1000.0
+            time.sleep(0.02)
+        raise RuntimeError(f"no title card from {folder} within 30 s")
+    finally:
+        driver.quit()
+        server.close()
+
+
+def play_in_the_page(folder, timeline):
+    """(ticks per second or None, browser CPU seconds per second) over
+    ARGS.seconds of the page's play. The game is played with Right held;
+    the floor (timeline None) just runs."""
+    server = web_page.Server(folder)
     driver = web_page.browser()
     try:
         page = web_page.Page(driver, server.url)
-        title_card = None
-        while title_card is None:
-            stamp, picture = page.canvas()
-            if picture.ink_bounds():
-                title_card = stamp  # since the navigation began
-        while page.pixel(400, 590)[1] != (0, 255, 0):
-            time.sleep(0.01)
-        page.keys("keydown", "Right")
+        if timeline is None:
+            harness.wait_until("the floor's first frame",
+                               lambda: page.pixel(400, 530)[1] == (255, 0, 0), 20, 0.05)
+        else:
+            while page.pixel(400, 590)[1] != (0, 255, 0):
+                time.sleep(0.01)
+            page.keys("keydown", "Right")
         time.sleep(1.0)
         pids = browser_pids()
         t0, picture = page.canvas()
-        k0, c0 = timeline[harness.drop_heights(picture)], cpu_seconds(pids)
-        time.sleep(SECONDS)
+        c0 = cpu_seconds(pids)
+        k0 = timeline and timeline[harness.drop_heights(picture)]
+        time.sleep(ARGS.seconds)
         c1 = cpu_seconds(pids)
         t1, picture = page.canvas()
-        k1 = timeline[harness.drop_heights(picture)]
-        return (k1 - k0) / (t1 - t0), (c1 - c0) / (t1 - t0), title_card
+        k1 = timeline and timeline[harness.drop_heights(picture)]
+        rate = None if timeline is None else (k1 - k0) / (t1 - t0)
+        return rate, (c1 - c0) / (t1 - t0)
     finally:
         driver.quit()
         server.close()
 
 
 def main():
-    timeline = harness.load_timeline(int(60 * (SECONDS + 5)))
+    sizes = gzipped_sizes(ARGS.web_dir)
+    print("what a player downloads, gzipped:")
+    for name, size in sizes.items():
+        print(f"  {name:28} {size / 1000:7.1f} kB")
+    print(f"  {'all':28} {sum(sizes.values()) / 1000:7.1f} kB")
+
+    times = [title_card_on_a_slow_link(ARGS.web_dir) for _ in range(ARGS.slow_runs)]
+    print(f"navigation to title card on the slow link, served gzipped, {len(times)} runs: "
+          f"median {statistics.median(times):.2f} s (" +
+          ", ".join(f"{t:.2f}" for t in times) + ")")
+
+    timeline = harness.load_timeline(int(60 * (ARGS.seconds + 5)))
     native_rate, native_cpu = native(timeline)
-    web_rate, web_cpu, title_card = web(timeline)
-    print(f"ticks per second over {SECONDS:.0f} s: native {native_rate:.2f}, web {web_rate:.2f}")
+    web_rate, web_cpu = play_in_the_page(ARGS.web_dir, timeline)
+    print(f"ticks per second over {ARGS.seconds:.0f} s: native {native_rate:.2f}, "
+          f"web {web_rate:.2f}")
     print(f"CPU seconds per second of play: native game {native_cpu:.2f}, "
           f"browser (all processes) {web_cpu:.2f}")
-    print(f"page load to title card: {title_card:.2f} s")
-    print(f"web folder, gzipped: {gzipped_size(WEB_DIR) / 1000:.0f} kB")
+    if ARGS.floor:
+        _, floor_cpu = play_in_the_page(ARGS.floor, None)
+        print(f"CPU seconds per second in the page: game {web_cpu:.2f}, floor {floor_cpu:.2f}, "
+              f"game / floor {web_cpu / floor_cpu:.2f}")
 
 
 if __name__ == "__main__":

@@ -54,9 +54,12 @@ class Server:
         self.httpd.server_close()
 
 
-def browser():
+def browser(page_load_strategy="normal"):
+    """A fresh headless Chromium. With page_load_strategy "none", a
+    navigation returns at once instead of at the page's load event."""
     options = Options()
     options.binary_location = CHROMIUM
+    options.page_load_strategy = page_load_strategy
     # No network beyond the page. The machine has no GPU: WebGL falls back to
     # SwiftShader (asked for, as the fallback is going away), and the page is
     # composited in software. Measured on this machine, that costs the

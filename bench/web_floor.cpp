@@ -1,0 +1,49 @@
+// The least a 60 Hz game can cost in the web page, to compare the real game
+// against: the same libraries, built and linked the same way, in the same
+// page with the same copy of each flipped frame. Each tick it clears, draws
+// one rectangle and one line of text and flips; no intro, no rules. It runs
+// until the page is closed.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+
+#include <cstdio>
+
+int main() {
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
+        return 1;
+    }
+    ALLEGRO_DISPLAY* display = al_create_display(800, 600);
+    if (display == nullptr) {
+        std::fprintf(stderr, "web_floor: no display\n");
+        return 1;
+    }
+    al_init_font_addon();
+    al_init_ttf_addon();
+    al_init_primitives_addon();
+    ALLEGRO_FONT* font = al_load_font("Advert-Regular.ttf", 40, ALLEGRO_TTF_NO_KERNING);
+    if (font == nullptr) {
+        std::fprintf(stderr, "web_floor: no font\n");
+        return 1;
+    }
+    al_install_keyboard();
+    ALLEGRO_TIMER* timer = al_create_timer(1.0 / 60.0);
+    ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
+    al_register_event_source(queue, al_get_keyboard_event_source());
+    al_register_event_source(queue, al_get_timer_event_source(timer));
+    al_start_timer(timer);
+
+    for (;;) {
+        ALLEGRO_EVENT event;
+        al_wait_for_event(queue, &event);
+        if (event.type == ALLEGRO_EVENT_TIMER) {
+            ALLEGRO_KEYBOARD_STATE keys;
+            al_get_keyboard_state(&keys);
+            al_clear_to_color(al_map_rgb(0, 0, 0));
+            al_draw_filled_rectangle(395, 505, 415, 555, al_map_rgb(255, 0, 0));
+            al_draw_text(font, al_map_rgb(225, 0, 0), 215, 30, ALLEGRO_ALIGN_RIGHT, "Score : 0");
+            al_flip_display();
+        }
+    }
+}
