@@ -18,6 +18,7 @@ import functools
 import gzip
 import http.server
 import os
+import re
 import statistics
 import sys
 import threading
@@ -102,17 +103,22 @@ def cpu_seconds(pids):
 
 
 def browser_pids():
-    """Every Chromium process: the browser, its GPU process and renderers."""
-    pids = []
+    """Every Chromium process (the browser, its GPU process, renderers and
+    helpers) by its kind: "gpu-process", "renderer" or "other"."""
+    kinds = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    if b"chromium" in f.read().split(b"\0")[0]:
-                        pids.append(int(entry))
+                    command = f.read().split(b"\0")[0].decode(errors="replace")
             except OSError:
-                pass
-    return pids
+                continue
+            if "chromium" in command.split(" ")[0]:
+                kind = re.search(r"--type=(\S+)", command)
+                kind = kind.group(1) if kind and kind.group(1) in ("gpu-process", "renderer") \
+                    else "other"
+                kinds.setdefault(kind, []).append(int(entry))
+    return kinds
 
 
 def gzipped_sizes(folder):
@@ -179,9 +185,10 @@ def title_card_on_a_slow_link(folder):
 
 
 def play_in_the_page(folder, timeline):
-    """(ticks per second or None, browser CPU seconds per second) over
-    ARGS.seconds of the page's play. The game is played with Right held;
-    the floor (timeline None) just runs."""
+    """(ticks per second or None, {process kind: CPU seconds per second})
+    over ARGS.seconds of the page's play, with "all" for every process of
+    the browser. The game is played with Right held; the floor (timeline
+    None) just runs."""
     server = web_page.Server(folder)
     driver = web_page.browser()
     try:
@@ -194,16 +201,17 @@ def play_in_the_page(folder, timeline):
                 time.sleep(0.01)
             page.keys("keydown", "Right")
         time.sleep(1.0)
-        pids = browser_pids()
+        kinds = browser_pids()
+        kinds["all"] = [pid for pids in kinds.values() for pid in pids]
         t0, picture = page.canvas()
-        c0 = cpu_seconds(pids)
+        c0 = {kind: cpu_seconds(pids) for kind, pids in kinds.items()}
         k0 = timeline and timeline[harness.drop_heights(picture)]
         time.sleep(ARGS.seconds)
-        c1 = cpu_seconds(pids)
+        c1 = {kind: cpu_seconds(pids) for kind, pids in kinds.items()}
         t1, picture = page.canvas()
         k1 = timeline and timeline[harness.drop_heights(picture)]
         rate = None if timeline is None else (k1 - k0) / (t1 - t0)
-        return rate, (c1 - c0) / (t1 - t0)
+        return rate, {kind: (c1[kind] - c0[kind]) / (t1 - t0) for kind in kinds}
     finally:
         driver.quit()
         server.close()
@@ -227,11 +235,14 @@ def main():
     print(f"ticks per second over {ARGS.seconds:.0f} s: native {native_rate:.2f}, "
           f"web {web_rate:.2f}")
     print(f"CPU seconds per second of play: native game {native_cpu:.2f}, "
-          f"browser (all processes) {web_cpu:.2f}")
+          f"browser (all processes) {web_cpu['all']:.2f}")
     if ARGS.floor:
         _, floor_cpu = play_in_the_page(ARGS.floor, None)
-        print(f"CPU seconds per second in the page: game {web_cpu:.2f}, floor {floor_cpu:.2f}, "
-              f"game / floor {web_cpu / floor_cpu:.2f}")
+        print("CPU seconds per second in the page, by process:")
+        for kind in ("gpu-process", "renderer", "other", "all"):
+            game, floor = web_cpu.get(kind, 0.0), floor_cpu.get(kind, 0.0)
+            ratio = f"{game / floor:.2f}" if floor else "-"
+            print(f"  {kind:12} game {game:.2f}, floor {floor:.2f}, game / floor {ratio}")
 
 
 if __name__ == "__main__":
