@@ -102,22 +102,32 @@ def cpu_seconds(pids):
     return total
 
 
-def browser_pids():
-    """Every Chromium process (the browser, its GPU process, renderers and
-    helpers) by its kind: "gpu-process", "renderer" or "other"."""
-    kinds = {}
+def browser_pids(driver):
+    """Every process of this driver's Chromium (the browser, its GPU
+    process, renderers and helpers) by its kind: "gpu-process", "renderer"
+    or "other"."""
+    children = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    command = f.read().split(b"\0")[0].decode(errors="replace")
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
             except OSError:
                 continue
-            if "chromium" in command.split(" ")[0]:
-                kind = re.search(r"--type=(\S+)", command)
-                kind = kind.group(1) if kind and kind.group(1) in ("gpu-process", "renderer") \
-                    else "other"
-                kinds.setdefault(kind, []).append(int(entry))
+            children.setdefault(parent, []).append(int(entry))
+    kinds = {}
+    todo = list(children.get(driver.service.process.pid, []))
+    while todo:
+        pid = todo.pop()
+        todo += children.get(pid, [])
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")[0].decode(errors="replace")
+        except OSError:
+            continue
+        kind = re.search(r"--type=(\S+)", command)
+        kind = kind.group(1) if kind and kind.group(1) in ("gpu-process", "renderer") else "other"
+        kinds.setdefault(kind, []).append(pid)
     return kinds
 
 
@@ -201,7 +211,7 @@ def play_in_the_page(folder, timeline):
                 time.sleep(0.01)
             page.keys("keydown", "Right")
         time.sleep(1.0)
-        kinds = browser_pids()
+        kinds = browser_pids(driver)
         kinds["all"] = [pid for pids in kinds.values() for pid in pids]
         t0, picture = page.canvas()
         c0 = {kind: cpu_seconds(pids) for kind, pids in kinds.items()}
