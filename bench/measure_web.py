@@ -40,6 +40,8 @@ os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
 import harness  # noqa: E402  (reads the paths above)
 import web_page  # noqa: E402
+from selenium.common.exceptions import WebDriverException  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # A slow mobile link, as the DevTools protocol emulates it: 1.6 Mbit/s
@@ -171,7 +173,8 @@ TITLE_INK = """
 
 def title_card_on_a_slow_link(folder):
     """Seconds from the navigation to the title card, served gzipped over
-    the slow link, with an empty cache."""
+    the slow link, with an empty cache; the start gate is passed the moment
+    it shows."""
     server = GzipServer(folder)
     driver = web_page.browser(page_load_strategy="none")
     try:
@@ -180,10 +183,16 @@ def title_card_on_a_slow_link(folder):
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", SLOW_LINK)
         driver.get(server.url + "index.html")
         deadline = time.monotonic() + 30
+        gate_passed = False
         while time.monotonic() < deadline:
             try:
+                if not gate_passed and driver.execute_script(
+                        "return document.body.dataset.state;") == "waiting":
+                    ActionChains(driver).move_to_element(
+                        driver.find_element("id", "canvas")).click().perform()
+                    gate_passed = True
                 seen = driver.execute_script(TITLE_INK)
-            except Exception:  # the document is not there yet
+            except WebDriverException:  # the document is not there yet
                 seen = None
             if seen is not None:
                 return seen / 1000.0
@@ -203,6 +212,7 @@ def play_in_the_page(folder, timeline):
     driver = web_page.browser()
     try:
         page = web_page.Page(driver, server.url)
+        page.start()
         if timeline is None:
             harness.wait_until("the floor's first frame",
                                lambda: page.pixel(400, 530)[1] == (255, 0, 0), 20, 0.05)

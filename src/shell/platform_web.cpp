@@ -1,9 +1,10 @@
-// The game in a web page (emscripten, with the library on SDL). The page,
-// index.html, fetches the font into the working folder, starts main, shows
-// standard output and error in its console area, owns the game-over box
-// and records the exit status. platform_web.js marks the page's loss of
-// the focus, hands each flipped frame to the page and mends the cost of the
-// library's glGetError calls here.
+// The game in a web page (emscripten, with the library on SDL). The page
+// (web/, game-page.js first) fetches the font into the working folder,
+// starts main, shows standard output and error in its console area, owns
+// the game-over box and records the exit status. platform_web.js marks the
+// page's loss of the focus, keeps the page's title, hands each flipped
+// frame to the page and mends the cost of the library's glGetError calls
+// here.
 #include "shell/platform.h"
 
 #include <SDL2/SDL.h>

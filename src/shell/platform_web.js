@@ -1,6 +1,6 @@
 // Linked into the web build (--js-library). It tells the platform code when
-// the page is losing the focus, and replaces two pieces of emscripten's
-// WebGL layer that the library's drawing meets.
+// the page is losing the focus, keeps the page's title, and replaces two
+// pieces of emscripten's WebGL layer that the library's drawing meets.
 mergeInto(LibraryManager.library, {
   // True while the page handles its loss of the focus. The listener is
   // added as the module starts, before SDL adds its own when the display is
@@ -15,6 +15,10 @@ mergeInto(LibraryManager.library, {
   dunmarrow_focus_is_leaving: function() {
     return dunmarrowLosingFocus ? 1 : 0;
   },
+
+  // The page keeps its own title: SDL gives the document the game window's
+  // title, which the game leaves empty.
+  emscripten_set_window_title: function() {},
 
   // The library asks for the GL error before every batch it draws. WebGL's
   // getError waits on the GPU process each time, some 20 ms a frame; the

@@ -11,9 +11,9 @@ import os
 import time
 import unittest
 
-from harness import (INTRO_SECONDS, assert_intro_screens, drop_heights, is_box_red, load_timeline,
-                     ticks_shown, wait_until)
-from web_page import WebTestCase, sleep_until
+from harness import (INTRO_SECONDS, assert_intro_screens, drop_heights, load_timeline, ticks_shown,
+                     wait_until)
+from web_page import WebTestCase, box_left_edge, sleep_until
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
 TICKS_PER_SECOND = 60
@@ -22,11 +22,6 @@ TICKS_PER_SECOND = 60
 def write(path, text):
     with open(path, "w") as f:
         f.write(text)
-
-
-def box_left_edge(picture):
-    block = picture.bounds(is_box_red, (0, 500, 799, 560))
-    return None if block is None else block[0]
 
 
 class WebGame(WebTestCase):
@@ -100,6 +95,10 @@ class WebGame(WebTestCase):
         self.assertAlmostEqual(self.tick_shown(picture), expected, delta=3)
         self.assertIsNone(box_left_edge(picture), "the box is still on the canvas")
         self.assertIsNone(page.message_box())
+        # The page keeps its own title, and nothing went wrong on the way
+        # (a blocked script or fetch would be an error here).
+        self.assertEqual(page.js("return document.title;"), "Dunmarrow")
+        self.assertEqual(page.errors(), [])
         self.quit_with_escape(page)
 
     def test_escape_brings_the_box_and_return_ends_the_game_with_status_0(self):
@@ -118,7 +117,9 @@ class WebGame(WebTestCase):
         self.assertIsNone(page.message_box())
         self.assertEqual(page.console(), "")
         ended = page.js("return document.getElementById('state').textContent;")
-        self.assertRegex(ended, r"ended.*[Rr]eload the page")
+        self.assertRegex(ended, r"^The game has ended\.")
+        self.assertTrue(page.js("return !document.getElementById('play-again').hidden;"),
+                        "no way to play again")
 
     def test_standing_still_slot_6_hits_on_tick_54_and_the_box_comes_up(self):
         page = self.open_page()

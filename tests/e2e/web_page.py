@@ -1,10 +1,12 @@
-"""The web build in headless Chromium: the folder served on 127.0.0.1, a
-fresh browser for each test, real key events through WebDriver, and the
-canvas read back as a harness Picture, stamped with the page's own clock.
+"""The web build in headless Chromium: the zip unpacked as a portal
+unpacks it and served on 127.0.0.1, a fresh browser for each test, real key
+events through WebDriver and real touches through the DevTools protocol,
+and the canvas read back as a harness Picture, stamped with the page's own
+clock.
 
 Needs Debian's chromium, chromium-driver, python3-selenium and python3-pil
 (run with Debian's own python3), and from the environment:
-  DUNMARROW_WEB_DIR   the built folder (build-web/dunmarrow-<version>-web)
+  DUNMARROW_WEB_ZIP   the built zip (build-web/dunmarrow-<version>-web.zip)
 """
 
 import base64
@@ -17,6 +19,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zipfile
 
 from PIL import Image
 from selenium import webdriver
@@ -25,13 +28,13 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-from harness import Picture, Timeout, wait_until
+from harness import Picture, Timeout, is_box_red, wait_until
 
-WEB_DIR = os.environ.get("DUNMARROW_WEB_DIR", "")
+WEB_ZIP = os.environ.get("DUNMARROW_WEB_ZIP", "")
 CHROMIUM = shutil.which(os.environ.get("DUNMARROW_CHROMIUM", "chromium")) or ""
 CHROMEDRIVER = shutil.which(os.environ.get("DUNMARROW_CHROMEDRIVER", "chromedriver")) or ""
-KEYS = {"Right": Keys.ARROW_RIGHT, "Left": Keys.ARROW_LEFT, "Escape": Keys.ESCAPE,
-        "Return": Keys.RETURN}
+KEYS = {"Right": Keys.ARROW_RIGHT, "Left": Keys.ARROW_LEFT, "Down": Keys.ARROW_DOWN,
+        "Escape": Keys.ESCAPE, "Return": Keys.RETURN, "Space": Keys.SPACE}
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -39,19 +42,29 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Server:
-    """Serves a folder on 127.0.0.1 at a free port, from a thread."""
+class _Httpd(http.server.ThreadingHTTPServer):
+    allow_reuse_address = True  # a server started again on its port
+    daemon_threads = True
 
-    def __init__(self, folder):
+
+class Server:
+    """Serves a folder on 127.0.0.1 at a free port (or the port given), from
+    a thread."""
+
+    def __init__(self, folder, port=0):
         handler = functools.partial(_QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.httpd = _Httpd(("127.0.0.1", port), handler)
+        self.port = self.httpd.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}/"
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
     def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        """Stops serving; once is enough."""
+        if self.httpd is not None:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+            self.httpd = None
 
 
 def browser(page_load_strategy="normal"):
@@ -77,14 +90,63 @@ def browser(page_load_strategy="normal"):
 
 
 class Page:
-    """One load of the game's page: the game runs once, from the load."""
+    """One load of the game's page. The game runs once, from the start gate:
+    start() passes it with a click, as a player does."""
 
-    def __init__(self, driver, url):
+    def __init__(self, driver, url=None):
+        """Opens the page at url, or takes the document the driver is in."""
         self.driver = driver
-        driver.get(url + "index.html")
+        if url is not None:
+            driver.get(url + "index.html")
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
+
+    def state(self):
+        return self.js("return document.body.dataset.state;")
+
+    def wait_for_state(self, state, timeout=20):
+        wait_until(f"the page to be {state}", lambda: self.state() == state, timeout)
+
+    def start(self):
+        """Waits for the start gate and passes it with a click on the canvas."""
+        self.wait_for_state("waiting")
+        ActionChains(self.driver).move_to_element(
+            self.driver.find_element("id", "canvas")).click().perform()
+        self.wait_for_start()
+
+    def wait_for_start(self, timeout=5):
+        """Waits for main to start (a game that cannot start ends at once)."""
+        wait_until("the game to start", lambda: self.started_at() is not None, timeout)
+
+    def rect(self, element_id):
+        """The element's (left, top, right, bottom) in CSS pixels of the viewport."""
+        return tuple(self.js("""
+            const r = document.getElementById(arguments[0]).getBoundingClientRect();
+            return [r.left, r.top, r.right, r.bottom];""", element_id))
+
+    def touch(self, kind, points):
+        """A real touch event through the DevTools protocol: kind is
+        touchStart, touchMove, touchEnd or touchCancel; points are the
+        fingers on the screen after it, as (id, x, y) in CSS pixels. A finger
+        left out of a touchMove is lifted; touchEnd lifts all of them."""
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind,
+            "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]})
+
+    def centre(self, element_id):
+        left, top, right, bottom = self.rect(element_id)
+        return (left + right) / 2, (top + bottom) / 2
+
+    def tap(self, element_id):
+        x, y = self.centre(element_id)
+        self.touch("touchStart", [(0, x, y)])
+        self.touch("touchEnd", [])
+
+    def errors(self):
+        """What the browser's console holds at the level of an error."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE"]
 
     def started_at(self):
         """The page's time, in seconds, at which it started main (None before)."""
@@ -156,24 +218,42 @@ class Page:
         return wait_until("the game-over box", self.message_box, timeout)
 
 
+def box_left_edge(picture):
+    """The box's left edge in the canvas's pixels, or None when it is off."""
+    block = picture.bounds(is_box_red, (0, 500, 799, 560))
+    return None if block is None else block[0]
+
+
+def unpack(zip_path, folder):
+    """Unpacks the zip into folder as a portal does: what is at its root is
+    what the folder serves."""
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(folder)
+
+
 class WebTestCase(unittest.TestCase):
-    """Gives each test a served copy of the web folder and its own browser."""
+    """Gives each test the zip unpacked into a folder of its own, served,
+    and its own browser."""
 
     def setUp(self):
-        for what, path in [("DUNMARROW_WEB_DIR", os.path.join(WEB_DIR, "index.html")),
-                           ("chromium", CHROMIUM), ("chromedriver", CHROMEDRIVER)]:
+        for what, path in [("DUNMARROW_WEB_ZIP", WEB_ZIP), ("chromium", CHROMIUM),
+                           ("chromedriver", CHROMEDRIVER)]:
             if not path or not os.path.exists(path):
                 self.fail(f"{what} not found: {path!r}")
         self.folder = os.path.join(tempfile.mkdtemp(prefix="dunmarrow-web-"), "site")
-        shutil.copytree(WEB_DIR, self.folder)
         self.addCleanup(shutil.rmtree, os.path.dirname(self.folder), True)
+        unpack(WEB_ZIP, self.folder)
         self.server = Server(self.folder)
-        self.addCleanup(self.server.close)
+        self.addCleanup(lambda: self.server.close())
         self.driver = browser()
         self.addCleanup(self.driver.quit)
 
-    def open_page(self):
-        return Page(self.driver, self.server.url)
+    def open_page(self, start=True):
+        """The page, its gate passed unless start is False."""
+        page = Page(self.driver, self.server.url)
+        if start:
+            page.start()
+        return page
 
     def wait_for_play(self, page, timeout=20):
         """Waits for the first frame of the game, watching one pixel of the

@@ -1,0 +1,157 @@
+// The page around the game. It loads the runtime (dunmarrow.js and its
+// .wasm) and the font side by side, then waits at its start gate; the first
+// key, click or tap starts main, with the keyboard focus on the game. It
+// shows each frame the game flips and every line the game writes, owns the
+// game-over box, records the exit status and offers a new game. The body's
+// data-state tells where it is: loading, waiting, running, ended or failed
+// (the game's files could not be loaded).
+"use strict";
+
+import { setUpFullscreen } from "./fullscreen.js";
+import { showMessageBox } from "./message-box.js";
+import { keepForOffline, takeNewBuilds } from "./offline.js";
+import { setUpTouchControls } from "./touch-controls.js";
+import { keepScreenOn, letScreenDim } from "./wake-lock.js";
+
+const FONT = "Advert-Regular.ttf";
+const TEXTS = {
+  loading: "Loading the game…",
+  waiting: "Ready: press a key, click or tap to start.",
+  running: "Playing: Left and Right move the box, Escape ends the game.",
+  failed: "The game could not be loaded: its files are missing or damaged. " +
+          "Reloading the page, or uploading the game's folder again, may help.",
+};
+
+const body = document.body;
+const status = document.getElementById("state");
+const consoleArea = document.getElementById("console");
+const shown = document.getElementById("canvas");
+const drawn = document.getElementById("game-gl");
+const gate = document.getElementById("gate");
+const playAgain = document.getElementById("play-again");
+
+function enter(state, text) {
+  body.dataset.state = state;
+  status.textContent = text || TEXTS[state];
+}
+
+function beforePlay() {
+  return ["loading", "waiting", "failed"].includes(body.dataset.state);
+}
+
+function write(line) {
+  consoleArea.textContent += line + "\n";
+  consoleArea.scrollTop = consoleArea.scrollHeight;
+}
+
+// Once failed, the page starts nothing. The runtime's own words about it
+// are in the console area.
+function fail() {
+  if (beforePlay()) {
+    gate.hidden = true;
+    enter("failed");
+  }
+}
+
+// The font's bytes, or null. A folder without the font plays as a desktop
+// folder without it does: the game says so and ends.
+async function fetchFont() {
+  try {
+    const response = await fetch(FONT, { cache: "no-store" });
+    return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+  } catch (error) {
+    return null; // unreachable is the same as missing
+  }
+}
+
+async function play() {
+  gate.hidden = true;
+  // The keyboard focus goes to the game (in a portal's iframe too); a click
+  // or a tap moves the focus where it lands once it is done, so the game
+  // takes it back then.
+  shown.focus();
+  window.addEventListener("click", function () { shown.focus(); }, { once: true, capture: true });
+  enter("running");
+  window.dunmarrowStartedAt = performance.now();
+  keepScreenOn();
+  const status = await Module.ccall("main", "number", ["number", "number"], [0, 0],
+                                    { async: true });
+  letScreenDim();
+  body.dataset.exitStatus = String(status & 255);
+  enter("ended", "The game has ended" + (status === 0 ? "" : " (status " + (status & 255) + ")") +
+                 ". Play again for a new one.");
+  playAgain.hidden = false;
+}
+
+// The first key, click or tap anywhere on the page starts the game.
+function openGate() {
+  enter("waiting");
+  gate.hidden = false;
+  const events = ["keydown", "pointerdown"];
+  function start(event) {
+    for (const type of events) {
+      window.removeEventListener(type, start, true);
+    }
+    if (event.type === "keydown") {
+      event.preventDefault();
+    }
+    play();
+  }
+  for (const type of events) {
+    window.addEventListener(type, start, true);
+  }
+}
+
+// The arrow keys and the space bar belong to the game: they never scroll
+// the page, nor a portal's page around it.
+window.addEventListener("keydown", function (event) {
+  if (event.key.startsWith("Arrow") || event.key === " ") {
+    event.preventDefault();
+  }
+});
+document.getElementById("game-area").addEventListener("contextmenu", function (event) {
+  event.preventDefault();
+});
+playAgain.addEventListener("click", function () {
+  location.reload();
+});
+setUpTouchControls();
+setUpFullscreen(document.getElementById("fullscreen"), document.getElementById("player"));
+takeNewBuilds(beforePlay);
+
+// The game draws into the hidden canvas; at each flip the whole frame is
+// copied into the one shown, so what it draws after a flip is never seen
+// half-done.
+const frame = shown.getContext("2d");
+const font = fetchFont();
+const runtime = new Promise(function (resolve) {
+  window.Module = {
+    canvas: drawn,
+    presentFrame: function () { frame.drawImage(drawn, 0, 0); },
+    print: write,
+    printErr: write,
+    showMessageBox: showMessageBox,
+    onRuntimeInitialized: resolve,
+    onAbort: fail, // the .wasm missing or damaged
+  };
+});
+const script = document.createElement("script");
+script.src = "dunmarrow.js";
+script.addEventListener("error", fail); // the .js missing
+window.addEventListener("error", function (event) {
+  if (event.filename && new URL(event.filename).pathname.endsWith("/dunmarrow.js")) {
+    fail(); // the .js damaged
+  }
+});
+document.head.append(script);
+
+Promise.all([runtime, font]).then(function ([, bytes]) {
+  if (body.dataset.state !== "loading") {
+    return;
+  }
+  if (bytes) {
+    Module.FS.writeFile(FONT, bytes);
+  }
+  openGate();
+  keepForOffline();
+});

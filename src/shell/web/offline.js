@@ -1,0 +1,51 @@
+// Play without a network. The service worker (service-worker.js) keeps the
+// folder's files in a cache named for the build. It is registered once the
+// game has loaded, so that its first caching never competes with the
+// page's own downloads on a slow link. A new build, found when the browser
+// checks the worker on a later visit, takes over while the page has not
+// started the game yet: the page then loads again, all of it from the new
+// build. Found during play, it takes over at the next load (Play again).
+"use strict";
+
+export function keepForOffline() {
+  if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("service-worker.js").catch(function () {
+      // no worker (a private window, storage off): the page plays online
+    });
+  }
+}
+
+export function takeNewBuilds(beforePlay) {
+  if (!("serviceWorker" in navigator)) {
+    return;
+  }
+  const workers = navigator.serviceWorker;
+  const controlled = workers.controller !== null;
+  let reloading = false;
+  workers.addEventListener("controllerchange", function () {
+    // What this page loaded came from the old build's cache.
+    if (controlled && beforePlay() && !reloading) {
+      reloading = true;
+      location.reload();
+    }
+  });
+  workers.getRegistration().then(function (registration) {
+    if (!registration) {
+      return;
+    }
+    function offer(worker) {
+      if (worker && beforePlay()) {
+        worker.postMessage("take-over");
+      }
+    }
+    offer(registration.waiting);
+    registration.addEventListener("updatefound", function () {
+      const worker = registration.installing;
+      worker.addEventListener("statechange", function () {
+        if (worker.state === "installed") {
+          offer(worker);
+        }
+      });
+    });
+  }).catch(function () {});
+}

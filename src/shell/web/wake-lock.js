@@ -1,0 +1,34 @@
+// Keeps the screen on while the game runs, where the browser offers a
+// screen wake lock: a phone would otherwise dim in the middle of play. The
+// browser drops the lock when the page is hidden; it is taken again when
+// the page shows. Where there is none, or it is refused, nothing happens.
+"use strict";
+
+let wanted = false;
+let lock = null;
+
+async function take() {
+  if (!wanted || lock || document.visibilityState !== "visible" || !navigator.wakeLock) {
+    return;
+  }
+  try {
+    lock = await navigator.wakeLock.request("screen");
+    lock.addEventListener("release", function () { lock = null; });
+  } catch (error) {
+    // refused (an iframe without the permission, a low battery): play on
+  }
+}
+
+document.addEventListener("visibilitychange", take);
+
+export function keepScreenOn() {
+  wanted = true;
+  take();
+}
+
+export function letScreenDim() {
+  wanted = false;
+  if (lock) {
+    lock.release().catch(function () {});
+  }
+}

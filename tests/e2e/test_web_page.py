@@ -1,0 +1,305 @@
+"""The page around the game, as players and portals meet it: the zip a
+portal takes, a page that fits every screen, the start gate and Play again,
+the touch controls under real touches on an emulated phone, a portal's
+iframe of another origin, play without a network and a new build after it,
+the manifest, and a folder that lost a file. Headless Chromium, from the
+zip unpacked as a portal unpacks it; phones and touch through the DevTools
+protocol.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+from harness import wait_until
+from web_page import WEB_ZIP, Page, Server, WebTestCase, box_left_edge, unpack
+
+SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
+                            os.path.join(os.path.dirname(__file__), "..", ".."))
+CONTROLS = ("control-left", "control-right", "control-end")
+
+# (width, height) in CSS pixels, and whether it is a touch screen (a phone
+# or a tablet, at a pixel ratio of 3) or a desktop's.
+SCREENS = [(320, 568, True), (390, 844, True), (844, 390, True), (768, 1024, True),
+           (1024, 768, False), (1366, 768, False), (1920, 1080, False), (3840, 2160, False)]
+PHONE = (390, 844, True)
+
+LAYOUT = """
+    const box = id => {
+        const element = document.getElementById(id);
+        const r = element.getBoundingClientRect();
+        return {rect: [r.left, r.top, r.right, r.bottom],
+                shown: getComputedStyle(element).display !== 'none'};
+    };
+    return {width: innerWidth, height: innerHeight,
+            scrollWidth: document.documentElement.scrollWidth,
+            scrollHeight: document.documentElement.scrollHeight,
+            canvas: box('canvas').rect, status: box('state').rect,
+            controls: arguments[0].map(box)};"""
+
+# Text ink anywhere on the canvas: the title card is up.
+TITLE_CARD = """
+    const probe = document.createElement('canvas').getContext('2d');
+    probe.canvas.width = 800; probe.canvas.height = 600;
+    probe.drawImage(document.getElementById('canvas'), 0, 0);
+    const data = probe.getImageData(0, 0, 800, 600).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] > 0) return true;
+    return false;"""
+
+
+def emulate(driver, width, height, touch):
+    """Makes the browser a screen of that size, a phone's or a desktop's."""
+    portrait = height >= width
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3 if touch else 1,
+        "mobile": touch,
+        "screenOrientation": {"type": "portraitPrimary" if portrait else "landscapePrimary",
+                              "angle": 0 if portrait else 90}})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def within(inner, width, height, slack=0.5):
+    return (inner[0] >= -slack and inner[1] >= -slack and inner[2] <= width + slack
+            and inner[3] <= height + slack)
+
+
+class WebPage(WebTestCase):
+    def title_card_shows(self, page):
+        wait_until("the title card", lambda: page.js(TITLE_CARD), 5, 0.1)
+
+    def wait_for_play(self, page):
+        wait_until("the first frame of the game", lambda: page.pixel(400, 590)[1] == (0, 255, 0),
+                   20, 0.01)
+
+    def box(self, page):
+        return box_left_edge(page.canvas()[1])
+
+    def test_the_zip_holds_the_page_at_its_root(self):
+        with zipfile.ZipFile(WEB_ZIP) as archive:
+            names = archive.namelist()
+        self.assertIn("index.html", names)
+        for name in ["dunmarrow.js", "dunmarrow.wasm", "Advert-Regular.ttf",
+                     "Advert-Regular-LICENSE.txt", "LICENSE", "service-worker.js"]:
+            self.assertIn(name, names)
+        self.assertEqual([name for name in names if "/" in name], [], "not all at the root")
+
+    def test_the_page_fits_every_screen(self):
+        page = self.open_page(start=False)
+        for width, height, touch in SCREENS:
+            with self.subTest(f"{width} x {height}" + (" touch" if touch else "")):
+                emulate(self.driver, width, height, touch)
+                page = Page(self.driver, self.server.url)
+                page.wait_for_state("waiting")
+                layout = page.js(LAYOUT, list(CONTROLS))
+                self.assertEqual((layout["width"], layout["height"]), (width, height))
+                self.assertLessEqual(layout["scrollWidth"], width, "the page scrolls sideways")
+                canvas = layout["canvas"]
+                shown = (canvas[2] - canvas[0], canvas[3] - canvas[1])
+                print(f"{width} x {height}: the canvas shown at {shown[0]:g} x {shown[1]:g}",
+                      file=sys.stderr)
+                self.assertAlmostEqual(shown[0] / shown[1], 4 / 3, delta=0.01)
+                self.assertTrue(within(canvas, width, height), f"canvas at {canvas}")
+                self.assertGreater(shown[0], width / 3, "the game is a postage stamp")
+                self.assertTrue(within(layout["status"], width, height),
+                                "the status line is below the fold")
+                for name, control in zip(CONTROLS, layout["controls"]):
+                    self.assertEqual(control["shown"], touch, name)
+                    if touch:
+                        left, top, right, bottom = control["rect"]
+                        self.assertGreaterEqual(min(right - left, bottom - top), 48, name)
+                        self.assertTrue(within(control["rect"], width, height), name)
+                        self.assertFalse(overlap(control["rect"], canvas), f"{name} on the game")
+                if width >= 1024 and height >= 768:
+                    self.assertLessEqual(layout["scrollHeight"], height, "the page scrolls")
+
+    def test_the_start_gate_waits_for_a_key_a_click_or_a_tap(self):
+        font = os.path.join(self.folder, "Advert-Regular.ttf")
+        with self.subTest("Play again after a game has ended"):
+            # A folder without its font ends the game at once; with the font
+            # back, Play again brings a new game.
+            saved = font + ".saved"
+            os.rename(font, saved)
+            page = self.open_page()
+            self.assertEqual(page.wait_for_exit(), "255")
+            page.wait_for_state("ended")
+            os.rename(saved, font)
+            self.driver.find_element("id", "play-again").click()
+            page = Page(self.driver)
+            page.wait_for_state("waiting")
+            page.start()
+            self.title_card_shows(page)
+
+        emulate(self.driver, 1366, 768, True)  # touch events need a touch screen
+        ways = {
+            "a key": lambda page: page.keys("key", "Return"),
+            "a click": lambda page: self.driver.find_element("id", "state").click(),
+            "a tap": lambda page: page.tap("bar"),
+        }
+        for way, start in ways.items():
+            with self.subTest(way):
+                page = self.open_page(start=False)
+                page.wait_for_state("waiting")
+                time.sleep(1.0)
+                self.assertEqual(page.state(), "waiting")
+                self.assertIsNone(page.started_at())
+                self.assertFalse(page.js(TITLE_CARD), "the game began by itself")
+                start(page)
+                page.wait_for_start()
+                self.assertEqual(page.state(), "running")
+                self.assertEqual(page.js("return document.activeElement.id;"), "canvas")
+                self.title_card_shows(page)
+
+    def test_touch_controls_steer_the_box_and_end_the_game(self):
+        emulate(self.driver, *PHONE)
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        page.tap("canvas")
+        self.wait_for_play(page)
+
+        right, left = page.centre("control-right"), page.centre("control-left")
+        # Held from the start, Right runs the box past the last drop's column.
+        page.touch("touchStart", [(1, *right)])
+        wait_until("the box past the last column", lambda: (self.box(page) or 0) >= 745, 5, 0)
+        # The finger slides off the button, onto the game: the box stops.
+        canvas = page.centre("canvas")
+        page.touch("touchMove", [(1, *canvas)])
+        time.sleep(0.2)
+        stopped = self.box(page)
+        time.sleep(0.4)
+        self.assertEqual(self.box(page), stopped, "a finger slid off did not let go")
+        page.touch("touchEnd", [])
+
+        # Both held: right, as on a keyboard, off the canvas's right edge.
+        page.touch("touchStart", [(2, *left)])
+        page.touch("touchStart", [(2, *left), (3, *right)])
+        wait_until("the box off the right edge", lambda: self.box(page) is None, 5, 0)
+        page.touch("touchEnd", [])
+        # Left alone: the box comes back, leftwards.
+        page.touch("touchStart", [(4, *left)])
+        wait_until("the box back on the canvas", lambda: self.box(page) is not None, 5, 0)
+        page.touch("touchEnd", [])
+        came_back_to = self.box(page)
+        self.assertLess(came_back_to, 800)
+        self.assertGreater(came_back_to, 740, "it ran on too far")
+
+        # End acts when the finger lifts; OK takes a tap.
+        x, y = page.centre("control-end")
+        page.touch("touchStart", [(5, x, y)])
+        time.sleep(0.3)
+        self.assertIsNone(page.message_box(), "End acted before the finger lifted")
+        page.touch("touchEnd", [])
+        self.assertEqual(page.wait_for_message_box(),
+                         ["Brellic : DW", "YOU LOST!", "Rain wins again!"])
+        page.tap("message-box-ok")
+        self.assertEqual(page.wait_for_exit(), "0")
+
+    def test_in_a_portal_iframe_keys_play_and_never_scroll_the_portal(self):
+        portal = tempfile.mkdtemp(prefix="dunmarrow-portal-")
+        self.addCleanup(shutil.rmtree, portal, True)
+        with open(os.path.join(portal, "index.html"), "w") as f:
+            f.write(f"""<!DOCTYPE html><html><body style="margin:0; height:4000px">
+                <iframe id="game" src="{self.server.url}index.html" width="900" height="760"
+                        style="border:0"></iframe></body></html>""")
+        parent = Server(portal)  # another port: another origin
+        self.addCleanup(parent.close)
+        self.driver.get(parent.url + "index.html")
+        frame = self.driver.find_element("id", "game")
+        self.driver.switch_to.frame(frame)
+        page = Page(self.driver)
+        page.wait_for_state("waiting")
+        self.driver.switch_to.default_content()
+        frame.click()  # the portal's player clicks into the game
+        self.driver.switch_to.frame(frame)
+        page.wait_for_start()
+        self.wait_for_play(page)
+        page.keys("keydown", "Right")
+        wait_until("the box moving right", lambda: (self.box(page) or 800) > 420, 3, 0)
+        page.keys("keyup", "Right")
+        page.keys("key", "Down")
+        page.keys("key", "Space")
+        self.driver.switch_to.default_content()
+        self.assertEqual(self.driver.execute_script("return window.scrollY;"), 0)
+
+    def test_offline_after_one_visit_then_a_new_build_replaces_the_old(self):
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        wait_until("the service worker to control the page", lambda: page.js(
+            "return navigator.serviceWorker.controller !== null;"), 15, 0.2)
+        port = self.server.port
+        self.server.close()
+
+        self.driver.refresh()
+        page = Page(self.driver)
+        page.start()
+        self.title_card_shows(page)
+        self.wait_for_play(page)
+        self.assertEqual(page.errors(), [])
+
+        # A new build: the page changed, the worker stamped anew as the
+        # build stamps it.
+        new_build = os.path.join(os.path.dirname(self.folder), "new-build")
+        shutil.copytree(self.folder, new_build)
+        index = os.path.join(new_build, "index.html")
+        with open(index) as f:
+            html = f.read()
+        with open(index, "w") as f:
+            f.write(html.replace("<title>", '<meta name="build" content="new">\n<title>'))
+        subprocess.run([os.path.join(SOURCE_DIR, "scripts", "stamp-service-worker"), new_build],
+                       check=True)
+        self.server = Server(new_build, port)
+        is_new = "return document.querySelector('meta[name=build]') !== null;"
+        for _ in range(2):
+            self.driver.refresh()
+            try:
+                wait_until("the new build", lambda: page.js(is_new), 15, 0.2)
+                break
+            except Exception:
+                continue
+        self.assertTrue(page.js(is_new), "two reloads and still the old build")
+        Page(self.driver).wait_for_state("waiting")
+        caches = self.driver.execute_async_script(
+            "caches.keys().then(arguments[arguments.length - 1]);")
+        self.assertEqual(len(caches), 1, f"the old build's cache is left: {caches}")
+
+    def test_the_manifest_makes_it_installable(self):
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors.get("installabilityErrors"), [])
+
+    def test_a_folder_that_lost_a_file_says_so_and_starts_nothing(self):
+        wasm = os.path.join(self.folder, "dunmarrow.wasm")
+        with open(wasm, "rb") as f:
+            whole = f.read()
+
+        def cut_short():
+            with open(wasm, "wb") as f:
+                f.write(whole[:len(whole) // 3])
+
+        cases = [("without its .js", lambda: os.remove(os.path.join(self.folder, "dunmarrow.js"))),
+                 ("without its .wasm", lambda: os.remove(wasm)),
+                 ("with its .wasm cut short", cut_short)]
+        for what, spoil in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.folder)
+                unpack(WEB_ZIP, self.folder)
+                spoil()
+                page = self.open_page(start=False)
+                page.wait_for_state("failed", 5)
+                line = page.js("return document.getElementById('state').textContent;")
+                self.assertRegex(line, r"could not be loaded.*[Rr]eloading.*uploading")
+                self.assertIsNone(page.started_at())
+
+
+if __name__ == "__main__":
+    unittest.main()
