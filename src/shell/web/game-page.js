@@ -18,6 +18,7 @@ const TEXTS = {
   loading: "Loading the game…",
   waiting: "Ready: press a key, click or tap to start.",
   running: "Playing: Left and Right move the box, Escape ends the game.",
+  runningByTouch: "Playing: ◀ and ▶ move the box, End ends the game.",
   failed: "The game could not be loaded: its files are missing or damaged. " +
           "Reloading the page, or uploading the game's folder again, may help.",
 };
@@ -71,7 +72,7 @@ async function play() {
   // takes it back then.
   shown.focus();
   window.addEventListener("click", function () { shown.focus(); }, { once: true, capture: true });
-  enter("running");
+  enter("running", matchMedia("(pointer: coarse)").matches ? TEXTS.runningByTouch : null);
   window.dunmarrowStartedAt = performance.now();
   keepScreenOn();
   const status = await Module.ccall("main", "number", ["number", "number"], [0, 0],
