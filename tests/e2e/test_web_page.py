@@ -2,7 +2,7 @@
 portal takes, a page that fits every screen, the start gate and Play again,
 the touch controls under real touches on an emulated phone, a portal's
 iframe of another origin, play without a network and a new build after it,
-the manifest, and a folder that lost a file. Headless Chromium, from the
+the manifest and fullscreen, and a folder that lost a file. Headless Chromium, from the
 zip unpacked as a portal unpacks it; phones and touch through the DevTools
 protocol.
 """
@@ -271,11 +271,20 @@ class WebPage(WebTestCase):
             "caches.keys().then(arguments[arguments.length - 1]);")
         self.assertEqual(len(caches), 1, f"the old build's cache is left: {caches}")
 
-    def test_the_manifest_makes_it_installable(self):
+    def test_installable_and_fullscreen_and_back(self):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
         errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
-        self.assertEqual(errors.get("installabilityErrors"), [])
+        self.assertEqual(errors.get("installabilityErrors"), [], "the manifest falls short")
+
+        button = self.driver.find_element("id", "fullscreen")
+        fullscreen = "return document.fullscreenElement && document.fullscreenElement.id;"
+        button.click()
+        wait_until("fullscreen", lambda: page.js(fullscreen) == "player", 5)
+        layout = page.js(LAYOUT, [])
+        self.assertTrue(within(layout["canvas"], layout["width"], layout["height"]))
+        button.click()
+        wait_until("fullscreen left", lambda: page.js(fullscreen) is None, 5)
 
     def test_a_folder_that_lost_a_file_says_so_and_starts_nothing(self):
         wasm = os.path.join(self.folder, "dunmarrow.wasm")
