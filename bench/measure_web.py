@@ -41,7 +41,6 @@ os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 import harness  # noqa: E402  (reads the paths above)
 import web_page  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
-from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # A slow mobile link, as the DevTools protocol emulates it: 1.6 Mbit/s
@@ -171,6 +170,18 @@ TITLE_INK = """
     return null;"""
 
 
+# A key pressed the moment the start gate shows: a player's own delay is no
+# part of the figure, nor is WebDriver's (a click through it takes some
+# 0.3 s on the slow link's machine).
+PASS_THE_GATE = """
+    new MutationObserver(function (changes, observer) {
+        if (document.body && document.body.dataset.state === 'waiting') {
+            observer.disconnect();
+            window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', code: 'Enter'}));
+        }
+    }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-state']});"""
+
+
 def title_card_on_a_slow_link(folder):
     """Seconds from the navigation to the title card, served gzipped over
     the slow link, with an empty cache; the start gate is passed the moment
@@ -181,16 +192,11 @@ def title_card_on_a_slow_link(folder):
         driver.execute_cdp_cmd("Network.enable", {})
         driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", SLOW_LINK)
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PASS_THE_GATE})
         driver.get(server.url + "index.html")
         deadline = time.monotonic() + 30
-        gate_passed = False
         while time.monotonic() < deadline:
             try:
-                if not gate_passed and driver.execute_script(
-                        "return document.body.dataset.state;") == "waiting":
-                    ActionChains(driver).move_to_element(
-                        driver.find_element("id", "canvas")).click().perform()
-                    gate_passed = True
                 seen = driver.execute_script(TITLE_INK)
             except WebDriverException:  # the document is not there yet
                 seen = None

@@ -58,7 +58,7 @@ function fail() {
 // folder without it does: the game says so and ends.
 async function fetchFont() {
   try {
-    const response = await fetch(FONT, { cache: "no-store" });
+    const response = await fetch(FONT); // as preloaded by index.html
     return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
   } catch (error) {
     return null; // unreachable is the same as missing
