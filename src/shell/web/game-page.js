@@ -75,11 +75,11 @@ async function play() {
   enter("running", matchMedia("(pointer: coarse)").matches ? TEXTS.runningByTouch : null);
   window.dunmarrowStartedAt = performance.now();
   keepScreenOn();
-  const status = await Module.ccall("main", "number", ["number", "number"], [0, 0],
-                                    { async: true });
+  const exitStatus = (await Module.ccall("main", "number", ["number", "number"], [0, 0],
+                                         { async: true })) & 255;
   letScreenDim();
-  body.dataset.exitStatus = String(status & 255);
-  enter("ended", "The game has ended" + (status === 0 ? "" : " (status " + (status & 255) + ")") +
+  body.dataset.exitStatus = String(exitStatus);
+  enter("ended", "The game has ended" + (exitStatus === 0 ? "" : " (status " + exitStatus + ")") +
                  ". Play again for a new one.");
   playAgain.hidden = false;
 }
