@@ -169,26 +169,26 @@ class WebPage(WebTestCase):
         right, left = page.centre("control-right"), page.centre("control-left")
         # Held from the start, Right runs the box past the last drop's column.
         page.touch("touchStart", [(1, *right)])
-        wait_until("the box past the last column", lambda: (self.box(page) or 0) >= 745, 5, 0)
+        wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 745, 5, 0)
         # The finger slides off the button, onto the game: the box stops.
         canvas = page.centre("canvas")
         page.touch("touchMove", [(1, *canvas)])
         time.sleep(0.2)
-        stopped = self.box(page)
+        stopped = page.box_edge()
         time.sleep(0.4)
-        self.assertEqual(self.box(page), stopped, "a finger slid off did not let go")
+        self.assertEqual(page.box_edge(), stopped, "a finger slid off did not let go")
         page.touch("touchEnd", [])
 
         # Both held: right, as on a keyboard, off the canvas's right edge.
         page.touch("touchStart", [(2, *left)])
         page.touch("touchStart", [(2, *left), (3, *right)])
-        wait_until("the box off the right edge", lambda: self.box(page) is None, 5, 0)
+        wait_until("the box off the right edge", lambda: page.box_edge() is None, 5, 0)
         page.touch("touchEnd", [])
         # Left alone: the box comes back, leftwards.
         page.touch("touchStart", [(4, *left)])
-        wait_until("the box back on the canvas", lambda: self.box(page) is not None, 5, 0)
+        wait_until("the box back on the canvas", lambda: page.box_edge() is not None, 5, 0)
         page.touch("touchEnd", [])
-        came_back_to = self.box(page)
+        came_back_to = page.box_edge()
         self.assertLess(came_back_to, 800)
         self.assertGreater(came_back_to, 740, "it ran on too far")
 

@@ -178,6 +178,24 @@ class Page:
             return [performance.now(), data[0], data[1], data[2]];""", x, y)
         return stamp / 1000.0, tuple(rgb)
 
+    def box_edge(self):
+        """The box's left edge on the canvas, or None when it is off: five
+        rows of pixels through it (a drop can cover at most two of them),
+        cheap enough to follow the box tick by tick."""
+        return self.js("""
+            const probe = window.dunmarrowRows || (window.dunmarrowRows =
+                document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
+            probe.canvas.width = 800; probe.canvas.height = 50;
+            probe.drawImage(document.getElementById('canvas'), 0, 505, 800, 50, 0, 0, 800, 50);
+            const strip = probe.getImageData(0, 0, 800, 50).data;
+            for (let x = 0; x < 800; x++) {
+                for (const y of [2, 13, 24, 35, 46]) {
+                    const i = 4 * (y * 800 + x);
+                    if (strip[i] === 255 && strip[i + 1] === 0 && strip[i + 2] === 0) return x;
+                }
+            }
+            return null;""")
+
     def keys(self, action, *names):
         """action is 'key' (press and release), 'keydown' or 'keyup', as in the harness."""
         chain = ActionChains(self.driver)
