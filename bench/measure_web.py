@@ -14,14 +14,11 @@ usage: measure_web.py GAME FONT TIMELINE WEB_DIR [--floor FLOOR_DIR]
 """
 
 import argparse
-import functools
 import gzip
-import http.server
 import os
 import re
 import statistics
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
@@ -51,16 +48,12 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
          ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain; charset=utf-8"}
 
 
-class GzipHandler(http.server.BaseHTTPRequestHandler):
+class GzipHandler(web_page.QuietHandler):
     """Serves a folder's files gzipped, as static hosts do."""
-
-    def __init__(self, *args, folder, **kwargs):
-        self.folder = folder
-        super().__init__(*args, **kwargs)
 
     def do_GET(self):
         name = self.path.split("?", 1)[0].lstrip("/") or "index.html"
-        path = os.path.join(self.folder, name)
+        path = os.path.join(self.directory, name)
         if "/" in name or not os.path.isfile(path):
             self.send_error(404)
             return
@@ -74,21 +67,6 @@ class GzipHandler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
         self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
-class GzipServer:
-    def __init__(self, folder):
-        handler = functools.partial(GzipHandler, folder=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
 
 
 def cpu_seconds(pids):
@@ -186,7 +164,7 @@ def title_card_on_a_slow_link(folder):
     """Seconds from the navigation to the title card, served gzipped over
     the slow link, with an empty cache; the start gate is passed the moment
     it shows."""
-    server = GzipServer(folder)
+    server = web_page.Server(folder, handler=GzipHandler)
     driver = web_page.browser(page_load_strategy="none")
     try:
         driver.execute_cdp_cmd("Network.enable", {})

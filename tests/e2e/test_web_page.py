@@ -77,10 +77,6 @@ class WebPage(WebTestCase):
     def title_card_shows(self, page):
         wait_until("the title card", lambda: page.js(TITLE_CARD), 5, 0.1)
 
-    def wait_for_play(self, page):
-        wait_until("the first frame of the game", lambda: page.pixel(400, 590)[1] == (0, 255, 0),
-                   20, 0.01)
-
     def box(self, page):
         return box_left_edge(page.canvas()[1])
 

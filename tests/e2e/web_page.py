@@ -37,7 +37,9 @@ KEYS = {"Right": Keys.ARROW_RIGHT, "Left": Keys.ARROW_LEFT, "Down": Keys.ARROW_D
         "Escape": Keys.ESCAPE, "Return": Keys.RETURN, "Space": Keys.SPACE}
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves a folder's files as they are, without a line for each request."""
+
     def log_message(self, *args):
         pass
 
@@ -49,10 +51,10 @@ class _Httpd(http.server.ThreadingHTTPServer):
 
 class Server:
     """Serves a folder on 127.0.0.1 at a free port (or the port given), from
-    a thread."""
+    a thread, with QuietHandler or another handler of that kind."""
 
-    def __init__(self, folder, port=0):
-        handler = functools.partial(_QuietHandler, directory=folder)
+    def __init__(self, folder, port=0, handler=QuietHandler):
+        handler = functools.partial(handler, directory=folder)
         self.httpd = _Httpd(("127.0.0.1", port), handler)
         self.port = self.httpd.server_address[1]
         self.url = f"http://127.0.0.1:{self.port}/"

@@ -15,7 +15,6 @@ import { keepScreenOn, letScreenDim } from "./wake-lock.js";
 
 const FONT = "Advert-Regular.ttf";
 const TEXTS = {
-  loading: "Loading the game…",
   waiting: "Ready: press a key, click or tap to start.",
   running: "Playing: Left and Right move the box, Escape ends the game.",
   runningByTouch: "Playing: ◀ and ▶ move the box, End ends the game.",
