@@ -36,6 +36,7 @@ os.environ["DUNMARROW_FONT"] = os.path.abspath(ARGS.font)
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
 import harness  # noqa: E402  (reads the paths above)
+import engine_chromium  # noqa: E402
 import web_page  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
@@ -165,7 +166,7 @@ def title_card_on_a_slow_link(folder):
     the slow link, with an empty cache; the start gate is passed the moment
     it shows."""
     server = web_page.Server(folder, handler=GzipHandler)
-    driver = web_page.browser(page_load_strategy="none")
+    driver = engine_chromium.chromium_driver(page_load_strategy="none")
     try:
         driver.execute_cdp_cmd("Network.enable", {})
         driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
@@ -193,9 +194,10 @@ def play_in_the_page(folder, timeline):
     the browser. The game is played with Right held; the floor (timeline
     None) just runs."""
     server = web_page.Server(folder)
-    driver = web_page.browser()
+    browser = engine_chromium.launch()
+    driver = browser.driver
     try:
-        page = web_page.Page(driver, server.url)
+        page = web_page.Page(browser, server.url)
         page.start()
         if timeline is None:
             harness.wait_until("the floor's first frame",

@@ -1,6 +1,7 @@
 """The web build as a player meets it: the page served on 127.0.0.1 and
-played in headless Chromium with real key events, the canvas read back and
-judged with the same pixel helpers as the desktop's window.
+played in a browser (the engine DUNMARROW_WEB_ENGINE names) with real key
+events, the canvas read back and judged with the same pixel helpers as the
+desktop's window; and a browser that gives the page no WebGL.
 
 The drops' heights are a pure function of the tick, so a picture of the
 canvas tells which tick it shows (print_timeline, DUNMARROW_TIMELINE, gives
@@ -13,9 +14,10 @@ import unittest
 
 from harness import (INTRO_SECONDS, assert_intro_screens, drop_heights, load_timeline, ticks_shown,
                      wait_until)
-from web_page import WebTestCase, box_left_edge, sleep_until
+from web_page import Page, WebTestCase, box_left_edge, sleep_until
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
+DISPLAY_LINE = "failed to create display!"
 TICKS_PER_SECOND = 60
 
 
@@ -98,7 +100,7 @@ class WebGame(WebTestCase):
         # The page keeps its own title, and nothing went wrong on the way
         # (a blocked script or fetch would be an error here).
         self.assertEqual(page.js("return document.title;"), "Dunmarrow")
-        self.assertEqual(page.errors(), [])
+        self.assert_no_console_errors(page)
         self.quit_with_escape(page)
 
     def test_escape_brings_the_box_and_return_ends_the_game_with_status_0(self):
@@ -201,6 +203,24 @@ class WebGame(WebTestCase):
         self.assertAlmostEqual(rate, TICKS_PER_SECOND, delta=0.05 * TICKS_PER_SECOND,
                                msg=f"{rate:.2f} ticks/s")
         self.quit_with_escape(page)
+
+
+class WithoutWebGL(WebTestCase):
+    """A browser that gives the page no WebGL (turned off, or the graphics
+    card on its block list): the game cannot make its display."""
+
+    webgl = False
+
+    def test_the_game_says_it_cannot_draw_and_ends_with_status_255(self):
+        page = self.open_page()
+        self.assertEqual(page.wait_for_exit(timeout=20), "255")
+        self.assertEqual(page.console(), DISPLAY_LINE + "\n")
+        page.wait_for_state("ended")
+        self.assertRegex(page.js("return document.getElementById('state').textContent;"),
+                         r"does not let it draw \(WebGL is off\)")
+        self.assertIsNone(page.message_box())
+        self.browser.click("play-again")
+        Page(self.browser).wait_for_state("waiting")
 
 
 if __name__ == "__main__":

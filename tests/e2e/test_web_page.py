@@ -2,9 +2,9 @@
 portal takes, a page that fits every screen, the start gate and Play again,
 the touch controls under real touches on an emulated phone, a portal's
 iframe of another origin, play without a network and a new build after it,
-the manifest and fullscreen, and a folder that lost a file. Headless Chromium, from the
-zip unpacked as a portal unpacks it; phones and touch through the DevTools
-protocol.
+the manifest and fullscreen, and a folder that lost a file. In the browser
+DUNMARROW_WEB_ENGINE names, from the zip unpacked as a portal unpacks it;
+phones and touch where the engine can be given them.
 """
 
 import os
@@ -16,7 +16,8 @@ import time
 import unittest
 import zipfile
 
-from harness import wait_until
+import web_engines
+from harness import XServer, wait_until
 from web_page import WEB_ZIP, Page, Server, WebTestCase, box_left_edge, unpack
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
@@ -52,18 +53,6 @@ TITLE_CARD = """
     return false;"""
 
 
-def emulate(driver, width, height, touch):
-    """Makes the browser a screen of that size, a phone's or a desktop's."""
-    portrait = height >= width
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": 3 if touch else 1,
-        "mobile": touch,
-        "screenOrientation": {"type": "portraitPrimary" if portrait else "landscapePrimary",
-                              "angle": 0 if portrait else 90}})
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                           {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
-
-
 def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
@@ -90,11 +79,11 @@ class WebPage(WebTestCase):
         self.assertEqual([name for name in names if "/" in name], [], "not all at the root")
 
     def test_the_page_fits_every_screen(self):
-        page = self.open_page(start=False)
+        self.needs("screens")
         for width, height, touch in SCREENS:
             with self.subTest(f"{width} x {height}" + (" touch" if touch else "")):
-                emulate(self.driver, width, height, touch)
-                page = Page(self.driver, self.server.url)
+                self.browser.emulate(width, height, touch)
+                page = Page(self.browser, self.server.url)
                 page.wait_for_state("waiting")
                 layout = page.js(LAYOUT, list(CONTROLS))
                 self.assertEqual((layout["width"], layout["height"]), (width, height))
@@ -129,18 +118,19 @@ class WebPage(WebTestCase):
             self.assertEqual(page.wait_for_exit(), "255")
             page.wait_for_state("ended")
             os.rename(saved, font)
-            self.driver.find_element("id", "play-again").click()
-            page = Page(self.driver)
+            self.browser.click("play-again")
+            page = Page(self.browser)
             page.wait_for_state("waiting")
             page.start()
             self.title_card_shows(page)
 
-        emulate(self.driver, 1366, 768, True)  # touch events need a touch screen
         ways = {
             "a key": lambda page: page.keys("key", "Return"),
-            "a click": lambda page: self.driver.find_element("id", "state").click(),
-            "a tap": lambda page: page.tap("bar"),
+            "a click": lambda page: self.browser.click("state"),
         }
+        if "touch" in self.browser.can:
+            self.browser.emulate(1366, 768, True)  # touch events need a touch screen
+            ways["a tap"] = lambda page: page.tap("bar")
         for way, start in ways.items():
             with self.subTest(way):
                 page = self.open_page(start=False)
@@ -156,7 +146,8 @@ class WebPage(WebTestCase):
                 self.title_card_shows(page)
 
     def test_touch_controls_steer_the_box_and_end_the_game(self):
-        emulate(self.driver, *PHONE)
+        self.needs("touch", "screens")
+        self.browser.emulate(*PHONE)
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
         page.tap("canvas")
@@ -208,14 +199,13 @@ class WebPage(WebTestCase):
                         style="border:0"></iframe></body></html>""")
         parent = Server(portal)  # another port: another origin
         self.addCleanup(parent.close)
-        self.driver.get(parent.url + "index.html")
-        frame = self.driver.find_element("id", "game")
-        self.driver.switch_to.frame(frame)
-        page = Page(self.driver)
+        self.browser.go(parent.url + "index.html")
+        self.browser.enter_frame("game")
+        page = Page(self.browser)
         page.wait_for_state("waiting")
-        self.driver.switch_to.default_content()
-        frame.click()  # the portal's player clicks into the game
-        self.driver.switch_to.frame(frame)
+        self.browser.leave_frame()
+        self.browser.click("game")  # the portal's player clicks into the game
+        self.browser.enter_frame("game")
         page.wait_for_start()
         self.wait_for_play(page)
         page.keys("keydown", "Right")
@@ -223,8 +213,8 @@ class WebPage(WebTestCase):
         page.keys("keyup", "Right")
         page.keys("key", "Down")
         page.keys("key", "Space")
-        self.driver.switch_to.default_content()
-        self.assertEqual(self.driver.execute_script("return window.scrollY;"), 0)
+        self.browser.leave_frame()
+        self.assertEqual(self.browser.js("return window.scrollY;"), 0)
 
     def test_offline_after_one_visit_then_a_new_build_replaces_the_old(self):
         page = self.open_page(start=False)
@@ -234,12 +224,12 @@ class WebPage(WebTestCase):
         port = self.server.port
         self.server.close()
 
-        self.driver.refresh()
-        page = Page(self.driver)
+        self.browser.reload()
+        page = Page(self.browser)
         page.start()
         self.title_card_shows(page)
         self.wait_for_play(page)
-        self.assertEqual(page.errors(), [])
+        self.assert_no_console_errors(page)
 
         # A new build: the page changed, the worker stamped anew as the
         # build stamps it.
@@ -255,31 +245,29 @@ class WebPage(WebTestCase):
         self.server = Server(new_build, port)
         is_new = "return document.querySelector('meta[name=build]') !== null;"
         for _ in range(2):
-            self.driver.refresh()
+            self.browser.reload()
             try:
                 wait_until("the new build", lambda: page.js(is_new), 15, 0.2)
                 break
             except Exception:
                 continue
         self.assertTrue(page.js(is_new), "two reloads and still the old build")
-        Page(self.driver).wait_for_state("waiting")
-        caches = self.driver.execute_async_script(
-            "caches.keys().then(arguments[arguments.length - 1]);")
+        Page(self.browser).wait_for_state("waiting")
+        caches = self.browser.js("return caches.keys();")
         self.assertEqual(len(caches), 1, f"the old build's cache is left: {caches}")
 
     def test_installable_and_fullscreen_and_back(self):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
-        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
-        self.assertEqual(errors.get("installabilityErrors"), [], "the manifest falls short")
-
-        button = self.driver.find_element("id", "fullscreen")
+        if "install" in self.browser.can:
+            self.assertEqual(self.browser.installability_errors(), [], "the manifest falls short")
+        self.needs("fullscreen")
         fullscreen = "return document.fullscreenElement && document.fullscreenElement.id;"
-        button.click()
+        self.browser.click("fullscreen")
         wait_until("fullscreen", lambda: page.js(fullscreen) == "player", 5)
         layout = page.js(LAYOUT, [])
         self.assertTrue(within(layout["canvas"], layout["width"], layout["height"]))
-        button.click()
+        self.browser.click("fullscreen")
         wait_until("fullscreen left", lambda: page.js(fullscreen) is None, 5)
 
     def test_a_folder_that_lost_a_file_says_so_and_starts_nothing(self):
@@ -305,6 +293,75 @@ class WebPage(WebTestCase):
                 self.assertRegex(line, r"could not be loaded.*[Rr]eloading.*uploading")
                 self.assertIsNone(page.started_at())
 
+
+class WebKitConsole(unittest.TestCase):
+    """WebKit writes its console out only when it is started without
+    WebDriver: MiniBrowser loads the page by itself, and a game is played in
+    it with real input through the X server."""
+
+    def setUp(self):
+        if web_engines.ENGINE != "webkit":
+            self.skipTest("the other engines' consoles are read in the tests above")
+        self.assertIsNone(web_engines.missing())
+        self.folder = tempfile.mkdtemp(prefix="dunmarrow-web-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        unpack(WEB_ZIP, self.folder)
+        self.server = Server(self.folder)
+        self.addCleanup(self.server.close)
+        self.xserver = XServer(1280, 1024).__enter__()
+        self.addCleanup(self.xserver.__exit__, None, None, None)
+
+    def run_minibrowser(self, page):
+        """MiniBrowser at that page of the folder: (its window, the file its
+        console goes to)."""
+        import engine_webkit
+        log = tempfile.NamedTemporaryFile(prefix="minibrowser-", suffix=".log")
+        self.addCleanup(log.close)
+        browser = engine_webkit.console_run(self.xserver, self.server.url + page, log)
+        self.addCleanup(browser.wait)
+        self.addCleanup(browser.kill)
+        window = wait_until(f"MiniBrowser's window with {page}",
+                            lambda: self.xserver.windows_named("Dunmarrow"), 30, 0.2)[0]
+        return window, log.name
+
+    def console(self, log):
+        with open(log, errors="replace") as f:
+            return f.read()
+
+    def test_a_load_and_a_game_leave_no_error_or_warning(self):
+        # What a page writes to the console does reach the file.
+        with open(os.path.join(self.folder, "probe.js"), "w") as f:
+            f.write("console.warn('probe'); document.title = 'Dunmarrow';\n")
+        with open(os.path.join(self.folder, "probe.html"), "w") as f:
+            f.write('<!DOCTYPE html><title>probe</title><script src="probe.js"></script>\n')
+        _, log = self.run_minibrowser("probe.html")
+        wait_until("the probe's warning", lambda: "CONSOLE WARN probe" in self.console(log), 10)
+
+        window, log = self.run_minibrowser("index.html")
+        self.xserver.focus(window)
+
+        def shown(colour):
+            picture = self.xserver.screenshot(window)
+            return picture.bounds(lambda *rgb: rgb == colour) is not None
+        # A click starts the game once the page waits at its gate; a box that
+        # stays where it starts is hit a second into play, and Return
+        # dismisses the game-over box.
+        _, _, width, height = self.xserver.geometry(window)
+        click = ["xdotool", "mousemove", "--window", str(window), str(width // 2),
+                 str(height // 2), "click", "1"]
+        title_card = (225, 0, 0)
+        for _ in range(20):
+            time.sleep(0.5)
+            subprocess.run(click, env=self.xserver.env, check=True)
+            if shown(title_card):
+                break
+        self.assertTrue(shown(title_card), "no title card")
+        wait_until("the game's ground band", lambda: shown((0, 255, 0)), 20, 0.2)
+        time.sleep(2)
+        self.xserver.key_to_focus("key", "Return")
+        time.sleep(1)
+        console = self.console(log)
+        self.assertNotRegex(console, r"CONSOLE( \w+)? (ERROR|WARN)", console)
 
 if __name__ == "__main__":
     unittest.main()

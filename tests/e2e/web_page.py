@@ -1,11 +1,11 @@
-"""The web build in headless Chromium: the zip unpacked as a portal
-unpacks it and served on 127.0.0.1, a fresh browser for each test, real key
-events through WebDriver and real touches through the DevTools protocol,
-and the canvas read back as a harness Picture, stamped with the page's own
-clock.
+"""The web build in a browser: the zip unpacked as a portal unpacks it and
+served on 127.0.0.1, a fresh browser for each test (of the engine
+DUNMARROW_WEB_ENGINE names, web_engines.py), real key events, real clicks
+and real touches, and the canvas read back as a harness Picture, stamped
+with the page's own clock.
 
-Needs Debian's chromium, chromium-driver, python3-selenium and python3-pil
-(run with Debian's own python3), and from the environment:
+Needs Debian's python3-selenium, python3-websockets and python3-pil (run
+with Debian's own python3), the engine's browser, and from the environment:
   DUNMARROW_WEB_ZIP   the built zip (build-web/dunmarrow-<version>-web.zip)
 """
 
@@ -22,19 +22,11 @@ import unittest
 import zipfile
 
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.keys import Keys
 
+import web_engines
 from harness import Picture, Timeout, is_box_red, wait_until
 
 WEB_ZIP = os.environ.get("DUNMARROW_WEB_ZIP", "")
-CHROMIUM = shutil.which(os.environ.get("DUNMARROW_CHROMIUM", "chromium")) or ""
-CHROMEDRIVER = shutil.which(os.environ.get("DUNMARROW_CHROMEDRIVER", "chromedriver")) or ""
-KEYS = {"Right": Keys.ARROW_RIGHT, "Left": Keys.ARROW_LEFT, "Down": Keys.ARROW_DOWN,
-        "Escape": Keys.ESCAPE, "Return": Keys.RETURN, "Space": Keys.SPACE}
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -69,40 +61,19 @@ class Server:
             self.httpd = None
 
 
-def browser(page_load_strategy="normal"):
-    """A fresh headless Chromium. With page_load_strategy "none", a
-    navigation returns at once instead of at the page's load event."""
-    options = Options()
-    options.binary_location = CHROMIUM
-    options.page_load_strategy = page_load_strategy
-    # No network beyond the page. The machine has no GPU: WebGL falls back to
-    # SwiftShader (asked for, as the fallback is going away), and the page is
-    # composited in software. Measured on this machine, that costs the
-    # browser 1.1 cores for 60 frames a second; with SwiftShader compositing
-    # too (--use-angle=swiftshader), 3.0 cores, and on 2 cores the game fell
-    # to 30 ticks a second.
-    for flag in ["--headless=new", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                 "--disable-quic", "--window-size=1000,1000", "--enable-unsafe-swiftshader",
-                 "--disable-gpu-compositing"]:
-        options.add_argument(flag)
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium will not start as root otherwise
-    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-
-
 class Page:
-    """One load of the game's page. The game runs once, from the start gate:
-    start() passes it with a click, as a player does."""
+    """One load of the game's page in a browser (web_engines.py). The game
+    runs once, from the start gate: start() passes it with a click, as a
+    player does."""
 
-    def __init__(self, driver, url=None):
-        """Opens the page at url, or takes the document the driver is in."""
-        self.driver = driver
+    def __init__(self, browser, url=None):
+        """Opens the page at url, or takes the document the browser is in."""
+        self.browser = browser
         if url is not None:
-            driver.get(url + "index.html")
+            browser.go(url + "index.html")
 
     def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
+        return self.browser.js(script, *args)
 
     def state(self):
         return self.js("return document.body.dataset.state;")
@@ -113,8 +84,7 @@ class Page:
     def start(self):
         """Waits for the start gate and passes it with a click on the canvas."""
         self.wait_for_state("waiting")
-        ActionChains(self.driver).move_to_element(
-            self.driver.find_element("id", "canvas")).click().perform()
+        self.browser.click("canvas")
         self.wait_for_start()
 
     def wait_for_start(self, timeout=5):
@@ -128,13 +98,11 @@ class Page:
             return [r.left, r.top, r.right, r.bottom];""", element_id))
 
     def touch(self, kind, points):
-        """A real touch event through the DevTools protocol: kind is
-        touchStart, touchMove, touchEnd or touchCancel; points are the
-        fingers on the screen after it, as (id, x, y) in CSS pixels. A finger
-        left out of a touchMove is lifted; touchEnd lifts all of them."""
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-            "type": kind,
-            "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]})
+        """Real touches: kind is touchStart, touchMove or touchEnd; points
+        are the fingers on the screen after it, as (id, x, y) in CSS pixels.
+        A finger left out of a touchMove is lifted; touchEnd lifts all of
+        them."""
+        self.browser.touch(kind, points)
 
     def centre(self, element_id):
         left, top, right, bottom = self.rect(element_id)
@@ -147,8 +115,7 @@ class Page:
 
     def errors(self):
         """What the browser's console holds at the level of an error."""
-        return [entry["message"] for entry in self.driver.get_log("browser")
-                if entry["level"] == "SEVERE"]
+        return self.browser.errors()
 
     def started_at(self):
         """The page's time, in seconds, at which it started main (None before)."""
@@ -200,18 +167,13 @@ class Page:
 
     def keys(self, action, *names):
         """action is 'key' (press and release), 'keydown' or 'keyup', as in the harness."""
-        chain = ActionChains(self.driver)
-        for name in names:
-            if action in ("key", "keydown"):
-                chain.key_down(KEYS[name])
-            if action in ("key", "keyup"):
-                chain.key_up(KEYS[name])
-        chain.perform()
+        self.browser.keys(action, *names)
 
     def lose_focus(self):
         """What the page gets when the player turns to another window or tab.
-        Headless Chromium moves no real focus between its windows, so the
-        page is sent the events a focus change brings."""
+        A headless browser, or one in an X server with no window manager,
+        moves no real focus between its windows, so the page is sent the
+        events a focus change brings."""
         self.js("window.dispatchEvent(new FocusEvent('blur'));")
 
     def regain_focus(self):
@@ -253,24 +215,39 @@ def unpack(zip_path, folder):
 
 class WebTestCase(unittest.TestCase):
     """Gives each test the zip unpacked into a folder of its own, served,
-    and its own browser."""
+    and its own browser (self.browser); the browser is made with WebGL
+    unless the test's class says webgl = False."""
+
+    webgl = True
 
     def setUp(self):
-        for what, path in [("DUNMARROW_WEB_ZIP", WEB_ZIP), ("chromium", CHROMIUM),
-                           ("chromedriver", CHROMEDRIVER)]:
-            if not path or not os.path.exists(path):
-                self.fail(f"{what} not found: {path!r}")
+        if not WEB_ZIP or not os.path.exists(WEB_ZIP):
+            self.fail(f"DUNMARROW_WEB_ZIP not found: {WEB_ZIP!r}")
+        missing = web_engines.missing()
+        if missing:
+            self.fail(missing)
         self.folder = os.path.join(tempfile.mkdtemp(prefix="dunmarrow-web-"), "site")
         self.addCleanup(shutil.rmtree, os.path.dirname(self.folder), True)
         unpack(WEB_ZIP, self.folder)
         self.server = Server(self.folder)
         self.addCleanup(lambda: self.server.close())
-        self.driver = browser()
-        self.addCleanup(self.driver.quit)
+        self.browser = web_engines.launch(webgl=self.webgl)
+        self.addCleanup(self.browser.quit)
+
+    def needs(self, *capabilities):
+        """Skips the test where the engine cannot be asked for what it needs."""
+        lacking = [what for what in capabilities if what not in self.browser.can]
+        if lacking:
+            self.skipTest(f"{self.browser.name} cannot be tested for {', '.join(lacking)} here")
+
+    def assert_no_console_errors(self, page):
+        """Where the engine reports its console: nothing went wrong."""
+        if "console" in self.browser.can:
+            self.assertEqual(page.errors(), [])
 
     def open_page(self, start=True):
         """The page, its gate passed unless start is False."""
-        page = Page(self.driver, self.server.url)
+        page = Page(self.browser, self.server.url)
         if start:
             page.start()
         return page

@@ -1,0 +1,79 @@
+"""Chromium, headless, through chromedriver; touches, emulated screens and
+the installability check through the DevTools protocol."""
+
+import os
+import shutil
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+
+from engine_selenium import SeleniumEngine
+
+CHROMIUM = shutil.which(os.environ.get("DUNMARROW_CHROMIUM", "chromium")) or ""
+CHROMEDRIVER = shutil.which(os.environ.get("DUNMARROW_CHROMEDRIVER", "chromedriver")) or ""
+
+
+def missing():
+    for what, path in [("chromium", CHROMIUM), ("chromedriver", CHROMEDRIVER)]:
+        if not path:
+            return f"{what} not found (Debian: chromium, chromium-driver)"
+    return None
+
+
+def chromium_driver(page_load_strategy="normal", webgl=True):
+    """A fresh headless Chromium's Selenium driver. With page_load_strategy
+    "none", a navigation returns at once instead of at the page's load
+    event."""
+    options = Options()
+    options.binary_location = CHROMIUM
+    options.page_load_strategy = page_load_strategy
+    # No network beyond the page. The machine has no GPU: WebGL falls back to
+    # SwiftShader (asked for, as the fallback is going away), and the page is
+    # composited in software. Measured on this machine, that costs the
+    # browser 1.1 cores for 60 frames a second; with SwiftShader compositing
+    # too (--use-angle=swiftshader), 3.0 cores, and on 2 cores the game fell
+    # to 30 ticks a second.
+    flags = ["--headless=new", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--no-first-run",
+             "--disable-quic", "--window-size=1000,1000", "--enable-unsafe-swiftshader",
+             "--disable-gpu-compositing"]
+    if not webgl:
+        flags += ["--disable-webgl", "--disable-webgl2"]
+    for flag in flags:
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root otherwise
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+class Chromium(SeleniumEngine):
+    name = "chromium"
+    can = frozenset({"touch", "screens", "console", "install", "fullscreen"})
+
+    def touch(self, kind, points):
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind,
+            "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]})
+
+    def emulate(self, width, height, touch):
+        portrait = height >= width
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3 if touch else 1,
+            "mobile": touch,
+            "screenOrientation": {"type": "portraitPrimary" if portrait else "landscapePrimary",
+                                  "angle": 0 if portrait else 90}})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def errors(self):
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE"]
+
+    def installability_errors(self):
+        return self.driver.execute_cdp_cmd("Page.getInstallabilityErrors",
+                                           {}).get("installabilityErrors")
+
+
+def launch(webgl=True):
+    return Chromium(chromium_driver(webgl=webgl))

@@ -1,0 +1,95 @@
+"""WebKitGTK: its MiniBrowser in a private X server, through Debian's
+WebKitWebDriver (webkit2gtk-driver). It cannot be given a touch screen, and
+its automation mode neither reports nor prints the console: the console is
+read in a test of its own, from a MiniBrowser started without WebDriver
+(console_run below)."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.webkitgtk.options import Options
+from selenium.webdriver.webkitgtk.service import Service
+
+from engine_selenium import SeleniumEngine
+from harness import XServer
+
+DRIVER = shutil.which(os.environ.get("DUNMARROW_WEBKITWEBDRIVER", "WebKitWebDriver")) or ""
+MINIBROWSER = os.environ.get("DUNMARROW_MINIBROWSER") or next(
+    iter(sorted(glob.glob("/usr/lib/*/webkit2gtk-*/MiniBrowser"))), "")
+
+
+def missing():
+    if not DRIVER:
+        return "WebKitWebDriver not found (Debian: webkit2gtk-driver)"
+    if not MINIBROWSER or not os.path.exists(MINIBROWSER):
+        return "WebKitGTK's MiniBrowser not found (Debian: webkit2gtk-driver)"
+    return None
+
+
+class WebKitOptions(Options):
+    def to_capabilities(self):
+        capabilities = super().to_capabilities()
+        # Selenium's legacy capabilities, which WebKitWebDriver does not match.
+        for legacy in ("browserName", "version", "platform"):
+            capabilities.pop(legacy, None)
+        return capabilities
+
+
+def settings(webgl):
+    """MiniBrowser's switches for WebKit's settings. The machine has no GPU:
+    a 2D canvas drawn through the software GL stalls WebKit at 25 frames a
+    second in about half the runs (measured), where drawn in software it
+    holds 60, as a browser on such a machine would."""
+    return ["--enable-2d-canvas-acceleration=false"] + ([] if webgl else ["--enable-webgl=false"])
+
+
+class WebKit(SeleniumEngine):
+    name = "webkit"
+    can = frozenset({"fullscreen"})
+
+    def __init__(self, webgl):
+        self.xserver = XServer(1280, 1024).__enter__()
+        self.log = tempfile.NamedTemporaryFile(prefix="webkitwebdriver-", suffix=".log")
+        self.service = Service(executable_path=DRIVER, log_path=self.log.name,
+                               env=self.xserver.env)
+        self.service.start()
+        options = WebKitOptions()
+        options.binary_location = MINIBROWSER
+        # WebKitWebDriver starts the browser with exactly these switches.
+        for switch in ["--automation"] + settings(webgl):
+            options.add_argument(switch)
+        try:
+            super().__init__(webdriver.Remote(command_executor=self.service.service_url,
+                                              options=options))
+        except Exception:
+            self._stop()
+            raise
+
+    def _stop(self):
+        self.service.stop()
+        self.xserver.__exit__(None, None, None)
+        self.log.close()
+
+    def quit(self):
+        try:
+            super().quit()
+        finally:
+            self._stop()
+
+
+def launch(webgl=True):
+    return WebKit(webgl)
+
+
+def console_run(xserver, url, log):
+    """MiniBrowser started without WebDriver at url, in that X server,
+    writing every console message to log (a file) as it comes:
+    "CONSOLE ERROR ..." and the like. Its window is the only one on the
+    server; it is for keys through xdotool. Returns the process."""
+    return subprocess.Popen(
+        [MINIBROWSER, "--enable-write-console-messages-to-stdout=true", url],
+        env=xserver.env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
