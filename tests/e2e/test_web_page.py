@@ -311,9 +311,9 @@ class WebKitConsole(unittest.TestCase):
         self.xserver = XServer(1280, 1024).__enter__()
         self.addCleanup(self.xserver.__exit__, None, None, None)
 
-    def run_minibrowser(self, page):
-        """MiniBrowser at that page of the folder: (its window, the file its
-        console goes to)."""
+    def run_minibrowser(self, page, title):
+        """MiniBrowser at that page of the folder: (the process, its window
+        once it shows the page's title, the file its console goes to)."""
         import engine_webkit
         log = tempfile.NamedTemporaryFile(prefix="minibrowser-", suffix=".log")
         self.addCleanup(log.close)
@@ -321,8 +321,8 @@ class WebKitConsole(unittest.TestCase):
         self.addCleanup(browser.wait)
         self.addCleanup(browser.kill)
         window = wait_until(f"MiniBrowser's window with {page}",
-                            lambda: self.xserver.windows_named("Dunmarrow"), 30, 0.2)[0]
-        return window, log.name
+                            lambda: self.xserver.windows_named(title), 30, 0.2)[0]
+        return browser, window, log.name
 
     def console(self, log):
         with open(log, errors="replace") as f:
@@ -331,18 +331,19 @@ class WebKitConsole(unittest.TestCase):
     def test_a_load_and_a_game_leave_no_error_or_warning(self):
         # What a page writes to the console does reach the file.
         with open(os.path.join(self.folder, "probe.js"), "w") as f:
-            f.write("console.warn('probe'); document.title = 'Dunmarrow';\n")
+            f.write("console.warn('probe');\n")
         with open(os.path.join(self.folder, "probe.html"), "w") as f:
             f.write('<!DOCTYPE html><title>probe</title><script src="probe.js"></script>\n')
-        _, log = self.run_minibrowser("probe.html")
+        probe, _, log = self.run_minibrowser("probe.html", "probe")
         wait_until("the probe's warning", lambda: "CONSOLE WARN probe" in self.console(log), 10)
+        probe.kill()
 
-        window, log = self.run_minibrowser("index.html")
+        _, window, log = self.run_minibrowser("index.html", "Dunmarrow")
         self.xserver.focus(window)
 
-        def shown(colour):
-            picture = self.xserver.screenshot(window)
-            return picture.bounds(lambda *rgb: rgb == colour) is not None
+        def shown(colour, wider_than=0):
+            found = self.xserver.screenshot(window).bounds(lambda *rgb: rgb == colour)
+            return found is not None and found[2] - found[0] > wider_than
         # A click starts the game once the page waits at its gate; a box that
         # stays where it starts is hit a second into play, and Return
         # dismisses the game-over box.
@@ -356,7 +357,8 @@ class WebKitConsole(unittest.TestCase):
             if shown(title_card):
                 break
         self.assertTrue(shown(title_card), "no title card")
-        wait_until("the game's ground band", lambda: shown((0, 255, 0)), 20, 0.2)
+        # The band across the whole game, not the green of the page's icon.
+        wait_until("the game's ground band", lambda: shown((0, 255, 0), width / 2), 20, 0.2)
         time.sleep(2)
         self.xserver.key_to_focus("key", "Return")
         time.sleep(1)

@@ -59,7 +59,7 @@ function fail() {
 // folder without it does: the game says so and ends.
 async function fetchFont() {
   try {
-    const response = await fetch(FONT); // as preloaded by index.html
+    const response = await fetch(FONT);
     return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
   } catch (error) {
     return null; // unreachable is the same as missing
@@ -129,14 +129,35 @@ setUpTouchControls();
 setUpFullscreen(document.getElementById("fullscreen"), document.getElementById("player"));
 takeNewBuilds(beforePlay);
 
+// The runtime's .wasm is the one fetched as the page started, not fetched
+// again once dunmarrow.js has arrived. A server that does not call it
+// application/wasm still gets it compiled, from its bytes; a .wasm that is
+// missing or damaged fails the page.
+function instantiateWasm(imports, receiveInstance) {
+  wasm.then(function (response) {
+    if (!response.ok) {
+      throw new Error("dunmarrow.wasm: HTTP " + response.status);
+    }
+    const bytes = response.clone().arrayBuffer();
+    return WebAssembly.instantiateStreaming(response, imports).catch(function () {
+      return bytes.then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
+    });
+  }).then(function (result) {
+    receiveInstance(result.instance, result.module);
+  }, fail);
+  return {}; // the exports come to receiveInstance
+}
+
 // The game draws into the hidden canvas; at each flip the whole frame is
 // copied into the one shown, so what it draws after a flip is never seen
 // half-done.
 const frame = shown.getContext("2d");
 const font = fetchFont();
+const wasm = fetch("dunmarrow.wasm", { credentials: "same-origin" });
 const runtime = new Promise(function (resolve) {
   window.Module = {
     canvas: drawn,
+    instantiateWasm: instantiateWasm,
     presentFrame: function () { frame.drawImage(drawn, 0, 0); },
     print: write,
     printErr: write,
