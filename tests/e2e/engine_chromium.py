@@ -49,7 +49,7 @@ def chromium_driver(page_load_strategy="normal", webgl=True):
 
 class Chromium(SeleniumEngine):
     name = "chromium"
-    can = frozenset({"touch", "screens", "console", "install", "fullscreen"})
+    can = frozenset({"touch", "screens", "desktop screens", "console", "install", "fullscreen"})
 
     def touch(self, kind, points):
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {

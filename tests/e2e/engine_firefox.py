@@ -63,7 +63,7 @@ def user_js(prefs):
 
 class Firefox:
     name = "firefox"
-    can = frozenset({"touch", "screens", "console", "fullscreen"})
+    can = frozenset({"touch", "screens", "desktop screens", "console", "fullscreen"})
 
     def __init__(self, webgl):
         self.webgl = webgl

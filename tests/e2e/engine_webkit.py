@@ -49,10 +49,12 @@ def settings(webgl):
 
 class WebKit(SeleniumEngine):
     name = "webkit"
-    can = frozenset({"fullscreen"})
+    can = frozenset({"desktop screens", "fullscreen"})
 
     def __init__(self, webgl):
-        self.xserver = XServer(1280, 1024).__enter__()
+        # Room for the largest screen a test asks for, with the browser's
+        # toolbar.
+        self.xserver = XServer(3900, 2300).__enter__()
         self.log = tempfile.NamedTemporaryFile(prefix="webkitwebdriver-", suffix=".log")
         self.service = Service(executable_path=DRIVER, log_path=self.log.name,
                                env=self.xserver.env)
@@ -68,6 +70,20 @@ class WebKit(SeleniumEngine):
         except Exception:
             self._stop()
             raise
+
+    def emulate(self, width, height, touch):
+        """A desktop's screen of that size: the window is made so much
+        larger than its viewport as the browser's toolbar takes."""
+        if touch:
+            raise AssertionError("WebKitGTK cannot be given a touch screen")
+        for _ in range(3):
+            inner = self.js("return [innerWidth, innerHeight];")
+            outer = self.driver.get_window_size()
+            if inner == [width, height]:
+                return
+            self.driver.set_window_size(width + outer["width"] - inner[0],
+                                        height + outer["height"] - inner[1])
+        raise AssertionError(f"WebKit's viewport is {inner}, not {width} x {height}")
 
     def _stop(self):
         self.service.stop()

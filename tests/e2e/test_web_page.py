@@ -79,9 +79,9 @@ class WebPage(WebTestCase):
         self.assertEqual([name for name in names if "/" in name], [], "not all at the root")
 
     def test_the_page_fits_every_screen(self):
-        self.needs("screens")
         for width, height, touch in SCREENS:
             with self.subTest(f"{width} x {height}" + (" touch" if touch else "")):
+                self.needs(*(["touch", "screens"] if touch else ["desktop screens"]))
                 self.browser.emulate(width, height, touch)
                 page = Page(self.browser, self.server.url)
                 page.wait_for_state("waiting")

@@ -11,9 +11,10 @@ that a page test is written once and runs in each:
 
 Each engine is an object with:
   name, and can: what it can be asked for beyond the common part
-      ("touch": real touches; "screens": emulated screens of any size;
-      "console": the console's errors; "install": the manifest's
-      installability; "fullscreen": the page may go fullscreen)
+      ("touch": real touches; "screens": emulated screens of any size,
+      a phone's too; "desktop screens": those of a desktop; "console": the
+      console's errors; "install": the manifest's installability;
+      "fullscreen": the page may go fullscreen)
   go(url), reload()            navigate, and wait for the load
   js(script, *args)            run a function body (arguments[i] are the
                                args) in the current document; a promise it
