@@ -294,10 +294,12 @@ class WebPage(WebTestCase):
                 self.assertIsNone(page.started_at())
 
 
-class WebKitConsole(unittest.TestCase):
+class WebKitWithoutWebDriver(unittest.TestCase):
     """WebKit writes its console out only when it is started without
-    WebDriver: MiniBrowser loads the page by itself, and a game is played in
-    it with real input through the X server."""
+    WebDriver, and only its own window shows what it really painted (a
+    WebDriver screenshot paints the page afresh): MiniBrowser loads the
+    page by itself, and a game is played in it with real input through the
+    X server."""
 
     def setUp(self):
         if web_engines.ENGINE != "webkit":
@@ -328,7 +330,24 @@ class WebKitConsole(unittest.TestCase):
         with open(log, errors="replace") as f:
             return f.read()
 
-    def test_a_load_and_a_game_leave_no_error_or_warning(self):
+    def status_line(self, window):
+        """The status line as the window shows it, read by OCR: at this
+        window's size it is the foot of the window."""
+        png = os.path.join(self.folder, "window.png")
+        self.xserver.save_png(window, png)
+        _, _, width, height = self.xserver.geometry(window)
+        subprocess.run(["convert", png, "-crop", f"{width}x60+0+{height - 60}", "+repage",
+                        "-negate", "-scale", "200%", png], check=True)
+        return subprocess.run(["tesseract", png, "stdout"], capture_output=True, text=True,
+                              check=True).stdout
+
+    def assert_status_line_painted(self, window, begins, ends):
+        """Once the line shows the new text at all, it shows all of it."""
+        shown = wait_until(f"the status line to say {begins}…",
+                           lambda: begins in (line := self.status_line(window)) and line, 15, 0.2)
+        self.assertIn(ends, shown, "the status line is painted short")
+
+    def test_a_load_and_a_game_paint_the_status_line_whole_and_leave_no_console_error(self):
         # What a page writes to the console does reach the file.
         with open(os.path.join(self.folder, "probe.js"), "w") as f:
             f.write("console.warn('probe');\n")
@@ -340,6 +359,7 @@ class WebKitConsole(unittest.TestCase):
 
         _, window, log = self.run_minibrowser("index.html", "Dunmarrow")
         self.xserver.focus(window)
+        self.assert_status_line_painted(window, "Ready:", "tap to start.")
 
         def shown(colour, wider_than=0):
             found = self.xserver.screenshot(window).bounds(lambda *rgb: rgb == colour)
@@ -357,6 +377,7 @@ class WebKitConsole(unittest.TestCase):
             if shown(title_card):
                 break
         self.assertTrue(shown(title_card), "no title card")
+        self.assert_status_line_painted(window, "Playing:", "Escape ends the game.")
         # The band across the whole game, not the green of the page's icon.
         wait_until("the game's ground band", lambda: shown((0, 255, 0), width / 2), 20, 0.2)
         time.sleep(2)
