@@ -364,27 +364,25 @@ class WebKitWithoutWebDriver(unittest.TestCase):
         def shown(colour, wider_than=0):
             found = self.xserver.screenshot(window).bounds(lambda *rgb: rgb == colour)
             return found is not None and found[2] - found[0] > wider_than
-        # A click starts the game once the page waits at its gate; a box that
-        # stays where it starts is hit a second into play, and Return
-        # dismisses the game-over box.
+        # The page waits at its gate: a click starts the game.
         _, _, width, height = self.xserver.geometry(window)
-        click = ["xdotool", "mousemove", "--window", str(window), str(width // 2),
-                 str(height // 2), "click", "1"]
-        title_card = (225, 0, 0)
-        for _ in range(20):
-            time.sleep(0.5)
-            subprocess.run(click, env=self.xserver.env, check=True)
-            if shown(title_card):
-                break
-        self.assertTrue(shown(title_card), "no title card")
+        subprocess.run(["xdotool", "mousemove", "--window", str(window), str(width // 2),
+                        str(height // 2), "click", "1"], env=self.xserver.env, check=True)
+        wait_until("the title card", lambda: shown((225, 0, 0)), 10, 0.2)
         self.assert_status_line_painted(window, "Playing:", "Escape ends the game.")
         # The band across the whole game, not the green of the page's icon.
         wait_until("the game's ground band", lambda: shown((0, 255, 0), width / 2), 20, 0.2)
-        time.sleep(2)
-        self.xserver.key_to_focus("key", "Return")
-        time.sleep(1)
+
+        # A box that stays where it starts is hit a second into play; Return
+        # dismisses the game-over box once it is up (before, it does nothing).
+        def ended():
+            self.xserver.key_to_focus("key", "Return")
+            return "The game has ended" in self.status_line(window)
+        wait_until("the game to end", ended, 15, 0.5)
+        self.assert_status_line_painted(window, "The game has ended", "for a new one.")
         console = self.console(log)
         self.assertNotRegex(console, r"CONSOLE( \w+)? (ERROR|WARN)", console)
+
 
 if __name__ == "__main__":
     unittest.main()
