@@ -40,11 +40,17 @@ class WebKitOptions(Options):
 
 
 def settings(webgl):
-    """MiniBrowser's switches for WebKit's settings. The machine has no GPU:
-    a 2D canvas drawn through the software GL stalls WebKit at 25 frames a
-    second in about half the runs (measured), where drawn in software it
-    holds 60, as a browser on such a machine would."""
-    return ["--enable-2d-canvas-acceleration=false"] + ([] if webgl else ["--enable-webgl=false"])
+    """MiniBrowser's switches for WebKit's settings."""
+    return [] if webgl else ["--enable-webgl=false"]
+
+
+def environment(xserver):
+    """The browser's environment, in that X server. The machine has no GPU
+    and Xvfb no DMA-BUF: WebKit's DMA-BUF renderer then composites through
+    the software GL, at 1.7 cores for the game and, in about half the runs,
+    at 25 frames a second (measured); its shared-memory renderer, which
+    WebKit takes on such machines when told, holds 60 on one core."""
+    return dict(xserver.env, WEBKIT_DISABLE_DMABUF_RENDERER="1")
 
 
 class WebKit(SeleniumEngine):
@@ -57,7 +63,7 @@ class WebKit(SeleniumEngine):
         self.xserver = XServer(3900, 2300).__enter__()
         self.log = tempfile.NamedTemporaryFile(prefix="webkitwebdriver-", suffix=".log")
         self.service = Service(executable_path=DRIVER, log_path=self.log.name,
-                               env=self.xserver.env)
+                               env=environment(self.xserver))
         self.service.start()
         options = WebKitOptions()
         options.binary_location = MINIBROWSER
@@ -104,8 +110,8 @@ def launch(webgl=True):
 def console_run(xserver, url, log):
     """MiniBrowser started without WebDriver at url, in that X server,
     writing every console message to log (a file) as it comes:
-    "CONSOLE ERROR ..." and the like. Its window is the only one on the
-    server; it is for keys through xdotool. Returns the process."""
+    "CONSOLE ERROR ..." and the like. Its window is for real input
+    through xdotool. Returns the process."""
     return subprocess.Popen(
         [MINIBROWSER, "--enable-write-console-messages-to-stdout=true", url],
-        env=xserver.env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        env=environment(xserver), stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
