@@ -26,7 +26,7 @@ def missing():
     if not DRIVER:
         return "WebKitWebDriver not found (Debian: webkit2gtk-driver)"
     if not MINIBROWSER or not os.path.exists(MINIBROWSER):
-        return "WebKitGTK's MiniBrowser not found (Debian: webkit2gtk-driver)"
+        return "WebKitGTK's MiniBrowser not found (Debian: libwebkit2gtk-4.1-0)"
     return None
 
 
