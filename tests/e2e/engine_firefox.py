@@ -4,6 +4,7 @@ geckodriver. A touch screen is a matter of preferences read at start-up,
 so emulate() starts the browser afresh when a test moves between a touch
 screen and a desktop's."""
 
+import importlib.util
 import os
 import re
 import shutil
@@ -48,9 +49,7 @@ NO_WEBGL = {"webgl.disabled": True}
 def missing():
     if not FIREFOX:
         return "firefox-esr not found (Debian: firefox-esr)"
-    try:
-        import websockets  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("websockets") is None:
         return "python3-websockets not found"
     return None
 
