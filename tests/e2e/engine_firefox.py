@@ -121,12 +121,13 @@ class Firefox:
     def _stop(self):
         if self.proc is None:
             return
-        try:
-            self.connection.command("browser.close", timeout=10)
-        except Exception:
-            pass
         if self.connection is not None:
+            try:
+                self.connection.command("browser.close", timeout=10)
+            except Exception:
+                pass  # a browser that does not answer is killed below
             self.connection.close()
+            self.connection = None
         try:
             self.proc.wait(timeout=10)
         except subprocess.TimeoutExpired:

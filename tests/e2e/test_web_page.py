@@ -16,9 +16,10 @@ import time
 import unittest
 import zipfile
 
+import engine_webkit
 import web_engines
 from harness import XServer, wait_until
-from web_page import WEB_ZIP, Page, Server, WebTestCase, box_left_edge, unpack
+from web_page import WEB_ZIP, Page, Server, WebTestCase, box_left_edge, serve_the_zip, unpack
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -304,19 +305,13 @@ class WebKitWithoutWebDriver(unittest.TestCase):
     def setUp(self):
         if web_engines.ENGINE != "webkit":
             self.skipTest("the other engines' consoles are read in the tests above")
-        self.assertIsNone(web_engines.missing())
-        self.folder = tempfile.mkdtemp(prefix="dunmarrow-web-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-        unpack(WEB_ZIP, self.folder)
-        self.server = Server(self.folder)
-        self.addCleanup(self.server.close)
+        serve_the_zip(self)
         self.xserver = XServer(1280, 1024).__enter__()
         self.addCleanup(self.xserver.__exit__, None, None, None)
 
     def run_minibrowser(self, page, title):
         """MiniBrowser at that page of the folder: (the process, its window
         once it shows the page's title, the file its console goes to)."""
-        import engine_webkit
         log = tempfile.NamedTemporaryFile(prefix="minibrowser-", suffix=".log")
         self.addCleanup(log.close)
         browser = engine_webkit.console_run(self.xserver, self.server.url + page, log)

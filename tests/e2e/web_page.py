@@ -213,6 +213,22 @@ def unpack(zip_path, folder):
         archive.extractall(folder)
 
 
+def serve_the_zip(test):
+    """Unpacks the zip into a folder of the test's own (test.folder), as a
+    portal does, and serves it (test.server); both go when the test ends.
+    Fails the test where the zip or the engine's browser is missing."""
+    if not WEB_ZIP or not os.path.exists(WEB_ZIP):
+        test.fail(f"DUNMARROW_WEB_ZIP not found: {WEB_ZIP!r}")
+    missing = web_engines.missing()
+    if missing:
+        test.fail(missing)
+    test.folder = os.path.join(tempfile.mkdtemp(prefix="dunmarrow-web-"), "site")
+    test.addCleanup(shutil.rmtree, os.path.dirname(test.folder), True)
+    unpack(WEB_ZIP, test.folder)
+    test.server = Server(test.folder)
+    test.addCleanup(lambda: test.server.close())
+
+
 class WebTestCase(unittest.TestCase):
     """Gives each test the zip unpacked into a folder of its own, served,
     and its own browser (self.browser); the browser is made with WebGL
@@ -221,16 +237,7 @@ class WebTestCase(unittest.TestCase):
     webgl = True
 
     def setUp(self):
-        if not WEB_ZIP or not os.path.exists(WEB_ZIP):
-            self.fail(f"DUNMARROW_WEB_ZIP not found: {WEB_ZIP!r}")
-        missing = web_engines.missing()
-        if missing:
-            self.fail(missing)
-        self.folder = os.path.join(tempfile.mkdtemp(prefix="dunmarrow-web-"), "site")
-        self.addCleanup(shutil.rmtree, os.path.dirname(self.folder), True)
-        unpack(WEB_ZIP, self.folder)
-        self.server = Server(self.folder)
-        self.addCleanup(lambda: self.server.close())
+        serve_the_zip(self)
         self.browser = web_engines.launch(webgl=self.webgl)
         self.addCleanup(self.browser.quit)
 
