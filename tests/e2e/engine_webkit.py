@@ -15,7 +15,7 @@ from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
 
 from engine_selenium import SeleniumEngine
-from harness import XServer
+from harness import Timeout, XServer, wait_until
 
 DRIVER = shutil.which(os.environ.get("DUNMARROW_WEBKITWEBDRIVER", "WebKitWebDriver")) or ""
 MINIBROWSER = os.environ.get("DUNMARROW_MINIBROWSER") or next(
@@ -77,19 +77,40 @@ class WebKit(SeleniumEngine):
             self._stop()
             raise
 
+    def _sizes(self):
+        """(window size, viewport size), once both read the same twice: a
+        resize reaches the window and the page one after the other."""
+        last = None
+
+        def still():
+            nonlocal last
+            outer = self.driver.get_window_size()
+            now = ((outer["width"], outer["height"]),
+                   tuple(self.js("return [innerWidth, innerHeight];")))
+            same, last = now == last, now
+            return same and now
+        return wait_until("WebKit's window to keep its size", still, 10, 0.1)
+
     def emulate(self, width, height, touch):
         """A desktop's screen of that size: the window is made so much
         larger than its viewport as the browser's toolbar takes."""
         if touch:
             raise AssertionError("WebKitGTK cannot be given a touch screen")
+        wanted = [width, height]
+        viewport = "return [innerWidth, innerHeight];"
         for _ in range(3):
-            inner = self.js("return [innerWidth, innerHeight];")
-            outer = self.driver.get_window_size()
-            if inner == [width, height]:
+            (outer_width, outer_height), (inner_width, inner_height) = self._sizes()
+            if [inner_width, inner_height] == wanted:
                 return
-            self.driver.set_window_size(width + outer["width"] - inner[0],
-                                        height + outer["height"] - inner[1])
-        raise AssertionError(f"WebKit's viewport is {inner}, not {width} x {height}")
+            self.driver.set_window_size(width + outer_width - inner_width,
+                                        height + outer_height - inner_height)
+            try:
+                wait_until(f"a {width} x {height} viewport", lambda: self.js(viewport) == wanted,
+                           5, 0.05)
+                return
+            except Timeout:
+                continue
+        raise AssertionError(f"WebKit's viewport is {self.js(viewport)}, not {width} x {height}")
 
     def _stop(self):
         self.service.stop()
