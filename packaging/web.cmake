@@ -3,8 +3,9 @@
 # index.html at the zip's root. The page's own code is in src/shell/web/.
 set(web_page ${PROJECT_SOURCE_DIR}/src/shell/web)
 install(FILES ${web_page}/index.html ${web_page}/page.css ${web_page}/manifest.webmanifest
-              ${web_page}/game-page.js ${web_page}/message-box.js ${web_page}/touch-controls.js
-              ${web_page}/fullscreen.js ${web_page}/wake-lock.js ${web_page}/offline.js
+              ${web_page}/game-page.js ${web_page}/drawing.js ${web_page}/message-box.js
+              ${web_page}/touch-controls.js ${web_page}/fullscreen.js ${web_page}/wake-lock.js
+              ${web_page}/offline.js
               ${web_page}/service-worker.js ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow.ico DESTINATION . RENAME favicon.ico)

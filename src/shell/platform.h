@@ -20,6 +20,12 @@ void guard_standard_streams();
 // library's exit handlers.
 void end_at_once_if_the_display_is_lost();
 
+// Called by start_up just before it makes the display. Where the system's
+// GL would be drawn in software anyway, or where there is none, this asks
+// the library for a display that draws in memory: the same picture, drawn
+// by the library's own routines, for far less.
+void choose_how_to_draw();
+
 // Called by start_up right after the keyboard is installed, before its
 // events reach the queue. Makes the keyboard behave as it does on the
 // desktop where the library would not: keys pressed and let go during the

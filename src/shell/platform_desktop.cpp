@@ -3,6 +3,9 @@
 
 #include <allegro5/allegro_native_dialog.h>
 
+// The desktops draw through their GL drivers.
+void choose_how_to_draw() {}
+
 // On both desktops the keyboard sees nothing from before it was installed,
 // and no key releases are made up when the focus leaves (the main loop
 // forgets the held keys then).

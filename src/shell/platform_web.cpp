@@ -16,6 +16,9 @@ namespace {
 // (platform_web.js).
 extern "C" int dunmarrow_focus_is_leaving();
 
+// Whether the page has the game draw in memory (drawing.js chose).
+extern "C" int dunmarrow_draws_in_memory();
+
 // SDL releases every held key when the page loses the focus, just before
 // it reports the focus loss. Its own key state, which the library reads
 // for the arrows, is cleared all the same: the keys are forgotten.
@@ -37,6 +40,14 @@ void guard_standard_streams() {}
 
 // The canvas is part of the page: it cannot go away while the game runs.
 void end_at_once_if_the_display_is_lost() {}
+
+// Where the page has no WebGL, or its WebGL is drawn in software, the
+// library draws in memory and its flip puts the frame into the shown canvas.
+void choose_how_to_draw() {
+    if (dunmarrow_draws_in_memory() != 0) {
+        al_set_new_display_option(ALLEGRO_RENDER_METHOD, 0, ALLEGRO_REQUIRE);
+    }
+}
 
 void prepare_keyboard() {
     // SDL has kept the key events of the intro; the game must not see them

@@ -1,6 +1,7 @@
 // Linked into the web build (--js-library). It tells the platform code when
-// the page is losing the focus, keeps the page's title, and replaces two
-// pieces of emscripten's WebGL layer that the library's drawing meets.
+// the page is losing the focus and how the page has the game draw, keeps
+// the page's title, and replaces two pieces of emscripten's WebGL layer
+// that the library's drawing meets.
 mergeInto(LibraryManager.library, {
   // True while the page handles its loss of the focus. The listener is
   // added as the module starts, before SDL adds its own when the display is
@@ -14,6 +15,11 @@ mergeInto(LibraryManager.library, {
       '}, true);',
   dunmarrow_focus_is_leaving: function() {
     return dunmarrowLosingFocus ? 1 : 0;
+  },
+
+  // Whether the page chose to have the game draw in memory (drawing.js).
+  dunmarrow_draws_in_memory: function() {
+    return Module['drawing'] === 'memory' ? 1 : 0;
   },
 
   // The page keeps its own title: SDL gives the document the game window's
@@ -32,12 +38,13 @@ mergeInto(LibraryManager.library, {
   },
 
   // The page shows whatever a canvas holds whenever the game yields, and the
-  // game draws the next frame's score line right after each flip. So the
-  // game draws into a canvas the page keeps hidden (Module.canvas), and each
-  // flip hands the whole frame to the page (Module.presentFrame), which
-  // copies it into the canvas it shows. Measured on 2 cores, that costs the
-  // browser a third less than drawing into an off-screen framebuffer and
-  // copying that to a shown canvas (-sOFFSCREEN_FRAMEBUFFER).
+  // game draws the next frame's score line right after each flip. So with
+  // WebGL the game draws into a canvas that is not shown (Module.canvas),
+  // and each flip hands the whole frame to the page (Module.presentFrame),
+  // which puts it into the canvas it shows (drawing.js). Measured on 2
+  // cores, even a copy there costs the browser a third less than drawing
+  // into an off-screen framebuffer and copying that to a shown canvas
+  // (-sOFFSCREEN_FRAMEBUFFER).
   eglSwapBuffers__deps: ['$EGL'],
   eglSwapBuffers: function() {
     if (!EGL.defaultDisplayInitialized) {

@@ -57,6 +57,7 @@ std::optional<started_game> start_up() {
     }
     end_at_once_if_the_display_is_lost();
 
+    choose_how_to_draw();
     game_handles made{};
     made.display = al_create_display(display_width, display_height);
     if (made.display == nullptr) {

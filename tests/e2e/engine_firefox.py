@@ -76,6 +76,24 @@ class Firefox:
             raise
 
     def _start(self, touch_screen):
+        # On a busy machine a fresh profile's first start has been seen to
+        # sit for a minute without opening its port; a second start, from
+        # another fresh profile, is what a person would try.
+        for attempt in (1, 2):
+            try:
+                self._launch(touch_screen)
+                return
+            except Exception as failure:
+                log = self._log_tail()
+                self._stop()
+                if attempt == 2:
+                    raise AssertionError(f"{failure}; Firefox printed:\n{log}") from failure
+
+    def _log_tail(self, lines=20):
+        self.log.seek(0)
+        return "".join(self.log.readlines()[-lines:]) or "(nothing)\n"
+
+    def _launch(self, touch_screen):
         self.touch_screen = touch_screen
         self.profile = tempfile.mkdtemp(prefix="dunmarrow-firefox-")
         prefs = dict(QUIET, **(TOUCH_SCREEN if touch_screen else {}),

@@ -12,12 +12,11 @@ import os
 import time
 import unittest
 
-from harness import (INTRO_SECONDS, assert_intro_screens, drop_heights, load_timeline, ticks_shown,
-                     wait_until)
-from web_page import Page, WebTestCase, box_left_edge, sleep_until
+from harness import (INTRO_SECONDS, assert_intro_screens, drop_heights, is_text_red, load_timeline,
+                     ticks_shown, wait_until)
+from web_page import WebTestCase, box_left_edge, sleep_until
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
-DISPLAY_LINE = "failed to create display!"
 TICKS_PER_SECOND = 60
 
 
@@ -205,22 +204,61 @@ class WebGame(WebTestCase):
         self.quit_with_escape(page)
 
 
+def hit_frame(test, page):
+    """The canvas while the game-over box is up, standing still: the hit's
+    frame, tick 54, with the score line of tick 53."""
+    test.wait_for_play(page)
+    test.assertEqual(page.wait_for_message_box()[1], "YOU LOST!")
+    picture = page.canvas()[1]
+    test.assertEqual(ticks_shown(test, drop_heights(picture)), 54)
+    return picture
+
+
+class BothWaysOfDrawing(WebTestCase):
+    """The page has the game draw with WebGL where the browser draws it on a
+    GPU and hands its frames over, and in memory elsewhere; either way the
+    player sees the same."""
+
+    def test_the_hit_frame_is_the_same_pixel_for_pixel_drawn_either_way(self):
+        frames = {}
+        for drawing in ("webgl", "memory"):
+            page = self.open_page(query="?drawing=" + drawing)
+            self.assertEqual(page.js("return Module.drawing;"), drawing)
+            if drawing == "webgl":
+                handed_over = page.js("return Module.canvas instanceof OffscreenCanvas;")
+            frames[drawing] = hit_frame(self, page)
+            self.assert_no_console_errors(page)
+        webgl, memory = frames["webgl"], frames["memory"]
+        # The frame holds all the game draws: the box, and text.
+        self.assertIsNotNone(box_left_edge(memory), "the box is not shown")
+        self.assertIsNotNone(memory.bounds(is_text_red, (0, 0, 799, 100)), "no score line")
+        differing = [] if webgl.data == memory.data else [
+            (x, y) for y in range(600) for x in range(800) if webgl.at(x, y) != memory.at(x, y)]
+        if not handed_over:
+            # Where WebGL frames are copied (WebKit, which has no WebGL off
+            # the page), the copy puts some of the text's softened edge one
+            # step of red lower; nothing else may differ.
+            differing = [(x, y) for x, y in differing
+                         if not (y < 100 and abs(webgl.at(x, y)[0] - memory.at(x, y)[0]) == 1
+                                 and webgl.at(x, y)[1:] == memory.at(x, y)[1:] == (0, 0))]
+        self.assertEqual(differing[:5], [], f"{len(differing)} pixels differ: " + ", ".join(
+            f"{webgl.at(x, y)} and {memory.at(x, y)} at {x, y}" for x, y in differing[:5]))
+
+
 class WithoutWebGL(WebTestCase):
     """A browser that gives the page no WebGL (turned off, or the graphics
-    card on its block list): the game cannot make its display."""
+    card on its block list): the game draws in memory and plays."""
 
     webgl = False
 
-    def test_the_game_says_it_cannot_draw_and_ends_with_status_255(self):
+    def test_the_game_draws_in_memory_and_plays_to_its_end(self):
         page = self.open_page()
-        self.assertEqual(page.wait_for_exit(timeout=20), "255")
-        self.assertEqual(page.console(), DISPLAY_LINE + "\n")
-        page.wait_for_state("ended")
-        self.assertRegex(page.js("return document.getElementById('state').textContent;"),
-                         r"does not let it draw \(WebGL is off\)")
-        self.assertIsNone(page.message_box())
-        self.browser.click("play-again")
-        Page(self.browser).wait_for_state("waiting")
+        self.assertEqual(page.js("return Module.drawing;"), "memory")
+        hit_frame(self, page)
+        page.keys("key", "Return")
+        self.assertEqual(page.wait_for_exit(), "0")
+        self.assertEqual(page.console(), "")
+        self.assert_no_console_errors(page)
 
 
 if __name__ == "__main__":

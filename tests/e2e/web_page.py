@@ -66,11 +66,12 @@ class Page:
     runs once, from the start gate: start() passes it with a click, as a
     player does."""
 
-    def __init__(self, browser, url=None):
-        """Opens the page at url, or takes the document the browser is in."""
+    def __init__(self, browser, url=None, query=""):
+        """Opens the page at url (with the query, such as "?drawing=memory"),
+        or takes the document the browser is in."""
         self.browser = browser
         if url is not None:
-            browser.go(url + "index.html")
+            browser.go(url + "index.html" + query)
 
     def js(self, script, *args):
         return self.browser.js(script, *args)
@@ -252,9 +253,9 @@ class WebTestCase(unittest.TestCase):
         if "console" in self.browser.can:
             self.assertEqual(page.errors(), [])
 
-    def open_page(self, start=True):
+    def open_page(self, start=True, query=""):
         """The page, its gate passed unless start is False."""
-        page = Page(self.browser, self.server.url)
+        page = Page(self.browser, self.server.url, query)
         if start:
             page.start()
         return page

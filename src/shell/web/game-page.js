@@ -7,6 +7,7 @@
 // (the game's files could not be loaded).
 "use strict";
 
+import { chooseDrawing } from "./drawing.js";
 import { setUpFullscreen } from "./fullscreen.js";
 import { showMessageBox } from "./message-box.js";
 import { keepForOffline, takeNewBuilds } from "./offline.js";
@@ -18,8 +19,6 @@ const TEXTS = {
   waiting: "Ready: press a key, click or tap to start.",
   running: "Playing: Left and Right move the box, Escape ends the game.",
   runningByTouch: "Playing: ◀ and ▶ move the box, End ends the game.",
-  cannotDraw: "The game could not start: this browser does not let it draw (WebGL is off). " +
-              "Turning WebGL on, or another browser, may help.",
   failed: "The game could not be loaded: its files are missing or damaged. " +
           "Reloading the page, or uploading the game's folder again, may help.",
 };
@@ -80,17 +79,9 @@ async function play() {
                                          { async: true })) & 255;
   letScreenDim();
   body.dataset.exitStatus = String(exitStatus);
-  enter("ended", exitStatus !== 0 && !browserDraws() ? TEXTS.cannotDraw :
-                 "The game has ended" + (exitStatus === 0 ? "" : " (status " + exitStatus + ")") +
+  enter("ended", "The game has ended" + (exitStatus === 0 ? "" : " (status " + exitStatus + ")") +
                  ". Play again for a new one.");
   playAgain.hidden = false;
-}
-
-// The game draws with WebGL alone. A browser that gives the page none (it
-// is turned off, or the graphics card is on the browser's block list)
-// ends the game at once with the desktop's "failed to create display!".
-function browserDraws() {
-  return document.createElement("canvas").getContext("webgl") !== null;
 }
 
 // The first key, click or tap anywhere on the page starts the game.
@@ -148,17 +139,15 @@ function instantiateWasm(imports, receiveInstance) {
   return {}; // the exports come to receiveInstance
 }
 
-// The game draws into the hidden canvas; at each flip the whole frame is
-// copied into the one shown, so what it draws after a flip is never seen
-// half-done.
-const frame = shown.getContext("2d");
+const drawing = chooseDrawing(shown, drawn);
 const font = fetchFont();
 const wasm = fetch("dunmarrow.wasm", { credentials: "same-origin" });
 const runtime = new Promise(function (resolve) {
   window.Module = {
-    canvas: drawn,
+    canvas: drawing.canvas,
+    drawing: drawing.drawing,
+    presentFrame: drawing.presentFrame,
     instantiateWasm: instantiateWasm,
-    presentFrame: function () { frame.drawImage(drawn, 0, 0); },
     print: write,
     printErr: write,
     showMessageBox: showMessageBox,
