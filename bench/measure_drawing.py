@@ -1,0 +1,105 @@
+"""The web game in each browser engine, each way of drawing (WebGL, or in
+memory: ?drawing=), one browser at a time: the CPU seconds per second of
+play of all of the engine's processes, and the ticks per second the game
+held over the same stretch. The game is played with Right held, so that
+nothing hits the box.
+
+Run with Debian's python3 (selenium). Wrap it in taskset, with busy
+processes beside it, to see the game under load.
+
+usage: measure_drawing.py TIMELINE WEB_DIR [--seconds N] [--engines E,...]
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+arguments = argparse.ArgumentParser()
+arguments.add_argument("timeline")
+arguments.add_argument("web_dir")
+arguments.add_argument("--seconds", type=float, default=20.0)
+arguments.add_argument("--engines", default="chromium,webkit,firefox")
+ARGS = arguments.parse_args()
+os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
+
+import harness  # noqa: E402  (reads the path above)
+import web_engines  # noqa: E402
+import web_page  # noqa: E402
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def process_tree(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [root], list(children.get(root, []))
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo += children.get(pid, [])
+    return found
+
+
+def cpu_seconds(pids):
+    total = 0.0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        except OSError:
+            pass  # a process that ended meanwhile
+    return total
+
+
+def engine_root(browser):
+    """The process every one of the engine's processes descends from."""
+    if browser.name == "firefox":
+        return browser.proc.pid
+    if browser.name == "webkit":
+        return browser.service.process.pid
+    return browser.driver.service.process.pid
+
+
+def play(engine, drawing, timeline):
+    server = web_page.Server(ARGS.web_dir)
+    browser = web_engines.launch(engine)
+    try:
+        page = web_page.Page(browser, server.url, "?drawing=" + drawing)
+        page.start()
+        harness.wait_until("the first frame of the game",
+                           lambda: page.pixel(400, 590)[1] == (0, 255, 0), 30, 0.01)
+        page.keys("keydown", "Right")
+        time.sleep(1.0)
+        pids = process_tree(engine_root(browser))
+        t0, picture = page.canvas()
+        c0, k0 = cpu_seconds(pids), timeline[harness.drop_heights(picture)]
+        time.sleep(ARGS.seconds)
+        c1, (t1, picture) = cpu_seconds(pids), page.canvas()
+        k1 = timeline[harness.drop_heights(picture)]
+        return (c1 - c0) / (t1 - t0), (k1 - k0) / (t1 - t0)
+    finally:
+        browser.quit()
+        server.close()
+
+
+def main():
+    timeline = harness.load_timeline(int(60 * (ARGS.seconds + 10)))
+    print(f"{'engine':10} {'drawing':8} {'cores':>6} {'ticks/s':>8}")
+    for engine in ARGS.engines.split(","):
+        for drawing in ("webgl", "memory"):
+            cores, rate = play(engine, drawing, timeline)
+            print(f"{engine:10} {drawing:8} {cores:6.2f} {rate:8.1f}", flush=True)
+
+
+if __name__ == "__main__":
+    main()
