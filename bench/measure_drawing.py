@@ -1,6 +1,8 @@
 """The web game in each browser engine, each way of drawing (WebGL, or in
-memory: ?drawing=), one browser at a time: the CPU seconds per second of
-play of all of the engine's processes, and the ticks per second the game
+memory: ?drawing=), side by side with hand-written pages that draw the same
+picture (bench/pages/: with Canvas 2D, with raw WebGL) and with an empty
+animation-frame loop, one browser at a time: the CPU seconds per second of
+all of the engine's processes and, for the game, the ticks per second it
 held over the same stretch. The game is played with Right held, so that
 nothing hits the box.
 
@@ -12,7 +14,9 @@ usage: measure_drawing.py TIMELINE WEB_DIR [--seconds N] [--engines E,...]
 
 import argparse
 import os
+import shutil
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
@@ -92,13 +96,39 @@ def play(engine, drawing, timeline):
         server.close()
 
 
+def hand_written(engine, folder, name):
+    server = web_page.Server(folder)
+    browser = web_engines.launch(engine)
+    try:
+        browser.go(server.url + name)
+        harness.wait_until(f"{name} to draw", lambda: browser.js("return window.pageReady;"),
+                           30, 0.05)
+        time.sleep(1.0)
+        pids = process_tree(engine_root(browser))
+        t0, c0 = time.monotonic(), cpu_seconds(pids)
+        time.sleep(ARGS.seconds)
+        return (cpu_seconds(pids) - c0) / (time.monotonic() - t0)
+    finally:
+        browser.quit()
+        server.close()
+
+
 def main():
     timeline = harness.load_timeline(int(60 * (ARGS.seconds + 10)))
-    print(f"{'engine':10} {'drawing':8} {'cores':>6} {'ticks/s':>8}")
-    for engine in ARGS.engines.split(","):
-        for drawing in ("webgl", "memory"):
-            cores, rate = play(engine, drawing, timeline)
-            print(f"{engine:10} {drawing:8} {cores:6.2f} {rate:8.1f}", flush=True)
+    pages = tempfile.mkdtemp(prefix="dunmarrow-pages-")
+    shutil.copytree(os.path.join(os.path.dirname(__file__), "pages"), pages, dirs_exist_ok=True)
+    shutil.copy(os.path.join(ARGS.web_dir, "Advert-Regular.ttf"), pages)
+    print(f"{'engine':10} {'page':22} {'cores':>6} {'ticks/s':>8}")
+    try:
+        for engine in ARGS.engines.split(","):
+            for drawing in ("webgl", "memory"):
+                cores, rate = play(engine, drawing, timeline)
+                print(f"{engine:10} {'game, ' + drawing:22} {cores:6.2f} {rate:8.1f}", flush=True)
+            for name in ("canvas-2d.html", "raw-webgl.html", "empty.html"):
+                cores = hand_written(engine, pages, name)
+                print(f"{engine:10} {name:22} {cores:6.2f}", flush=True)
+    finally:
+        shutil.rmtree(pages, True)
 
 
 if __name__ == "__main__":

@@ -77,7 +77,8 @@ class Page:
         return self.browser.js(script, *args)
 
     def state(self):
-        return self.js("return document.body.dataset.state;")
+        # None while a reload has a document without its body yet.
+        return self.js("return document.body && document.body.dataset.state;")
 
     def wait_for_state(self, state, timeout=20):
         wait_until(f"the page to be {state}", lambda: self.state() == state, timeout)
