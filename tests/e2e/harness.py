@@ -519,23 +519,21 @@ def wait_for_window_of(xserver, proc, timeout=10):
 
 
 def hold_right_from_start(game):
-    """Holds Right from the first moment of play and makes sure the box saw it.
-
-    The box is hit on tick 54 if it stays where it starts, so Right must go
-    down early; the keyboard is installed just after the window moves, so
-    a press that came too soon is made again.
-    """
+    """Holds Right from the intro on, so that the box moves from the first
+    ticks of play and never stands where it starts, under the drop that
+    falls there on tick 54, however slow the test itself is. The keyboard is
+    installed only as play begins and sees no key pressed before it; the X
+    server's auto-repeat presses a held key again and again, so the game
+    sees Right held within one repeat of its install."""
+    if game.window is None:
+        game.wait_for_window()
+    game.keys("keydown", "Right")
     game.wait_for_play()
-    deadline = time.monotonic() + 0.5
-    while True:
-        game.keys("keydown", "Right")
-        time.sleep(0.1)
+
+    def box_moved():
         block = game.screenshot().bounds(is_box_red, (0, 500, 799, 560))
-        if block is None or block[0] > 395:
-            return
-        game.keys("keyup", "Right")
-        if time.monotonic() > deadline:
-            raise AssertionError("the box never answered the Right key")
+        return block is None or block[0] > 395
+    wait_until("the box to answer the Right key held from the intro", box_moved, 5)
 
 
 # The ink of a line of text starts below the y it is drawn at (the font's

@@ -1,23 +1,23 @@
 """The web build as a player meets it: the page served on 127.0.0.1 and
 played in a browser (the engine DUNMARROW_WEB_ENGINE names) with real key
 events, the canvas read back and judged with the same pixel helpers as the
-desktop's window; and a browser that gives the page no WebGL.
+desktop's window; both ways the page has the game draw; and a browser that
+gives the page no WebGL. None of these depends on how fast the machine is
+(the game's timing is test_web_timing.py's), so they run beside others.
 
 The drops' heights are a pure function of the tick, so a picture of the
 canvas tells which tick it shows (print_timeline, DUNMARROW_TIMELINE, gives
-the table); the page's own clock stamps each picture.
+the table).
 """
 
 import os
 import time
 import unittest
 
-from harness import (INTRO_SECONDS, assert_intro_screens, drop_heights, is_text_red, load_timeline,
-                     ticks_shown, wait_until)
-from web_page import WebTestCase, box_left_edge, sleep_until
+from harness import drop_heights, is_text_red, ticks_shown, wait_until
+from web_page import WebGameCase, WebTestCase, box_left_edge
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
-TICKS_PER_SECOND = 60
 
 
 def write(path, text):
@@ -25,83 +25,7 @@ def write(path, text):
         f.write(text)
 
 
-class WebGame(WebTestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.timeline = load_timeline(3000)
-
-    def tick_shown(self, picture):
-        heights = drop_heights(picture)
-        self.assertIn(heights, self.timeline, "the canvas shows no whole frame of the game")
-        return self.timeline[heights]
-
-    def hold_right_from_start(self, page):
-        """Right goes down as play begins, and the box is seen to move: it is
-        hit on tick 54 where it starts."""
-        stamp, picture, last_before = self.wait_for_play(page)
-        page.keys("keydown", "Right")
-        time.sleep(0.1)
-        self.assertGreater(box_left_edge(page.canvas()[1]) or 800, 395,
-                           "the box did not answer the Right key")
-        return stamp, picture, last_before
-
-    def test_title_card_countdown_and_play_eleven_seconds_after_the_start(self):
-        page = self.open_page()
-        screens = []
-        last_ink = None
-        escape_pressed = False
-        while True:
-            stamp, picture = page.canvas()
-            if picture.at(400, 590) == (0, 255, 0):
-                play_seen = stamp
-                break
-            ink = picture.ink_bounds()
-            if ink and ink != last_ink:
-                screens.append((stamp, picture))
-                last_ink = ink
-            if screens and not escape_pressed:
-                page.keys("key", "Escape")  # during the intro: no effect
-                escape_pressed = True
-            self.assertLess(len(screens), 10, "more screens than the intro has")
-            started = page.started_at()
-            self.assertTrue(started is None or stamp - started < 30, "the intro never ended")
-        assert_intro_screens(self, screens)
-        first_tick = self.tick_shown(picture)
-        play_began = play_seen - first_tick / TICKS_PER_SECOND
-        # The intro takes its 11 s from the title card on. Before the card,
-        # the page's software WebGL takes some 0.6 s to make the display.
-        title_card = screens[0][0]
-        self.assertLess(title_card - page.started_at(), 2.0, "slow to show the title card")
-        self.assertAlmostEqual(play_began - title_card, INTRO_SECONDS, delta=0.5)
-        # Each screen stays up for its rest: 5 s, then 2 s for each word.
-        times = [stamp for stamp, _ in screens] + [play_began]
-        for (earlier, later), rest in zip(zip(times, times[1:]), [5, 2, 2, 2]):
-            self.assertAlmostEqual(later - earlier, rest, delta=0.5)
-        time.sleep(0.3)
-        self.assertIsNone(page.message_box(), "Escape from the intro ended the game")
-        self.assertIsNone(page.exit_status())
-
-    def test_right_held_the_drops_keep_time_and_the_box_leaves_on_the_right(self):
-        page = self.open_page()
-        stamp, picture, last_before = self.hold_right_from_start(page)
-        first_tick = ticks_shown(self, drop_heights(picture))
-        # Play began between the last look at the intro and this frame; the
-        # ticks shown start from there, with no burst of stale ones.
-        self.assertLessEqual(first_tick, (stamp - last_before) * TICKS_PER_SECOND + 2)
-        play_began = stamp - first_tick / TICKS_PER_SECOND
-
-        sleep_until(page, play_began + 5.0)
-        stamp, picture = page.canvas()
-        expected = (stamp - play_began) * TICKS_PER_SECOND
-        self.assertAlmostEqual(self.tick_shown(picture), expected, delta=3)
-        self.assertIsNone(box_left_edge(picture), "the box is still on the canvas")
-        self.assertIsNone(page.message_box())
-        # The page keeps its own title, and nothing went wrong on the way
-        # (a blocked script or fetch would be an error here).
-        self.assertEqual(page.js("return document.title;"), "Dunmarrow")
-        self.assert_no_console_errors(page)
-        self.quit_with_escape(page)
-
+class WebGame(WebGameCase):
     def test_escape_brings_the_box_and_return_ends_the_game_with_status_0(self):
         page = self.open_page()
         self.hold_right_from_start(page)
@@ -151,8 +75,7 @@ class WebGame(WebTestCase):
         self.hold_right_from_start(page)
         # The focus leaves once the box is past the last drop's column (730)
         # and still on the canvas: standing there, nothing can hit it.
-        wait_until("the box past the last column",
-                   lambda: (box_left_edge(page.canvas()[1]) or 0) >= 740, 5, 0.005)
+        wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 740, 5, 0)
         page.lose_focus()
         time.sleep(0.2)
         _, picture = page.canvas()
@@ -185,24 +108,6 @@ class WebGame(WebTestCase):
         self.assertGreater(self.tick_shown(page.canvas()[1]), before, "the game stopped")
         self.quit_with_escape(page)
 
-    def test_ten_seconds_of_play_follow_the_clock(self):
-        page = self.open_page()
-        stamp, _, _ = self.hold_right_from_start(page)
-        sleep_until(page, stamp + 1.0)
-        samples = []
-        while not samples or samples[-1][0] - samples[0][0] < 10.0:
-            stamp, picture = page.canvas()
-            samples.append((stamp, self.tick_shown(picture)))
-            time.sleep(1.0)  # few looks: each costs the browser time the game needs
-        ticks = [tick for _, tick in samples]
-        self.assertEqual(ticks, sorted(ticks), "the game went back in time")
-        (t0, k0), (t1, k1) = samples[0], samples[-1]
-        rate = (k1 - k0) / (t1 - t0)
-        # The exact rate is measured in bench/; here: no tick lost, none doubled.
-        self.assertAlmostEqual(rate, TICKS_PER_SECOND, delta=0.05 * TICKS_PER_SECOND,
-                               msg=f"{rate:.2f} ticks/s")
-        self.quit_with_escape(page)
-
 
 def hit_frame(test, page):
     """The canvas while the game-over box is up, standing still: the hit's
@@ -212,6 +117,7 @@ def hit_frame(test, page):
     picture = page.canvas()[1]
     test.assertEqual(ticks_shown(test, drop_heights(picture)), 54)
     return picture
+
 
 
 class BothWaysOfDrawing(WebTestCase):

@@ -19,7 +19,7 @@ import zipfile
 import engine_webkit
 import web_engines
 from harness import XServer, wait_until
-from web_page import WEB_ZIP, Page, Server, WebTestCase, box_left_edge, serve_the_zip, unpack
+from web_page import ANY_INK, WEB_ZIP, Page, Server, WebTestCase, serve_the_zip, unpack
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -45,13 +45,6 @@ LAYOUT = """
             controls: arguments[0].map(box)};"""
 
 # Text ink anywhere on the canvas: the title card is up.
-TITLE_CARD = """
-    const probe = document.createElement('canvas').getContext('2d');
-    probe.canvas.width = 800; probe.canvas.height = 600;
-    probe.drawImage(document.getElementById('canvas'), 0, 0);
-    const data = probe.getImageData(0, 0, 800, 600).data;
-    for (let i = 0; i < data.length; i += 4) if (data[i] > 0) return true;
-    return false;"""
 
 
 def overlap(a, b):
@@ -64,12 +57,6 @@ def within(inner, width, height, slack=0.5):
 
 
 class WebPage(WebTestCase):
-    def title_card_shows(self, page):
-        wait_until("the title card", lambda: page.js(TITLE_CARD), 5, 0.1)
-
-    def box(self, page):
-        return box_left_edge(page.canvas()[1])
-
     def test_the_zip_holds_the_page_at_its_root(self):
         with zipfile.ZipFile(WEB_ZIP) as archive:
             names = archive.namelist()
@@ -123,7 +110,7 @@ class WebPage(WebTestCase):
             page = Page(self.browser)
             page.wait_for_state("waiting")
             page.start()
-            self.title_card_shows(page)
+            self.wait_for_title_card(page)
 
         ways = {
             "a key": lambda page: page.keys("key", "Return"),
@@ -139,12 +126,12 @@ class WebPage(WebTestCase):
                 time.sleep(1.0)
                 self.assertEqual(page.state(), "waiting")
                 self.assertIsNone(page.started_at())
-                self.assertFalse(page.js(TITLE_CARD), "the game began by itself")
+                self.assertFalse(page.js(ANY_INK), "the game began by itself")
                 start(page)
                 page.wait_for_start()
                 self.assertEqual(page.state(), "running")
                 self.assertEqual(page.js("return document.activeElement.id;"), "canvas")
-                self.title_card_shows(page)
+                self.wait_for_title_card(page)
 
     def test_touch_controls_steer_the_box_and_end_the_game(self):
         self.needs("touch", "screens")
@@ -152,11 +139,9 @@ class WebPage(WebTestCase):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
         page.tap("canvas")
-        self.wait_for_play(page)
-
         right, left = page.centre("control-right"), page.centre("control-left")
-        # Held from the start, Right runs the box past the last drop's column.
-        page.touch("touchStart", [(1, *right)])
+        # Held from before play, Right runs the box past the last drop's column.
+        self.hold_from_before_play(page, lambda: page.touch("touchStart", [(1, *right)]))
         wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 745, 5, 0)
         # The finger slides off the button, onto the game: the box stops.
         canvas = page.centre("canvas")
@@ -208,9 +193,7 @@ class WebPage(WebTestCase):
         self.browser.click("game")  # the portal's player clicks into the game
         self.browser.enter_frame("game")
         page.wait_for_start()
-        self.wait_for_play(page)
-        page.keys("keydown", "Right")
-        wait_until("the box moving right", lambda: (self.box(page) or 800) > 420, 3, 0)
+        self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
         page.keys("keyup", "Right")
         page.keys("key", "Down")
         page.keys("key", "Space")
@@ -228,7 +211,7 @@ class WebPage(WebTestCase):
         self.browser.reload()
         page = Page(self.browser)
         page.start()
-        self.title_card_shows(page)
+        self.wait_for_title_card(page)
         self.wait_for_play(page)
         self.assert_no_console_errors(page)
 

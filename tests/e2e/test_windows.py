@@ -201,7 +201,13 @@ class WindowsBuild(GameTestCase):
     def test_intro_play_escape_and_the_box(self):
         game = self.start_windows_game()
         game.wait_for_window(timeout=60)
-        screens, _, _ = watch_intro(self, game)
+        held = []
+
+        def hold_right_once_the_card_shows(screens, positions, now):
+            if screens and not held:
+                game.keys("keydown", "Right")  # held from the intro on
+                held.append(now)
+        screens, _, _ = watch_intro(self, game, hold_right_once_the_card_shows)
         assert_intro_screens(self, screens)
 
         hold_right_from_start(game)  # keeps the box out of harm's way

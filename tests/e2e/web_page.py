@@ -24,7 +24,7 @@ import zipfile
 from PIL import Image
 
 import web_engines
-from harness import Picture, Timeout, is_box_red, wait_until
+from harness import Picture, Timeout, drop_heights, is_box_red, load_timeline, wait_until
 
 WEB_ZIP = os.environ.get("DUNMARROW_WEB_ZIP", "")
 
@@ -59,6 +59,16 @@ class Server:
             self.httpd.shutdown()
             self.httpd.server_close()
             self.httpd = None
+
+
+# Whether the canvas shows anything but black.
+ANY_INK = """
+    const probe = document.createElement('canvas').getContext('2d');
+    probe.canvas.width = 800; probe.canvas.height = 600;
+    probe.drawImage(document.getElementById('canvas'), 0, 0);
+    const data = probe.getImageData(0, 0, 800, 600).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] > 0) return true;
+    return false;"""
 
 
 class Page:
@@ -261,6 +271,24 @@ class WebTestCase(unittest.TestCase):
             page.start()
         return page
 
+    def wait_for_title_card(self, page, timeout=10):
+        """Waits for the intro's first screen: the game has its display, and
+        keys reach it from now on."""
+        wait_until("the title card", lambda: page.js(ANY_INK), timeout, 0.1)
+
+    def hold_from_before_play(self, page, press):
+        """Holds a key (press() puts it or a finger down) from the title card
+        on, so the game reads it held from its first tick: the box never
+        stands where it starts, under the drop that falls there on tick 54,
+        however slow the test itself is. Returns what wait_for_play does,
+        once the box is seen to have moved."""
+        self.wait_for_title_card(page)
+        press()
+        stamp, picture, last_before = self.wait_for_play(page)
+        self.assertGreater(box_left_edge(picture) or 800, 400,
+                           "the box did not answer the key held from before play")
+        return stamp, picture, last_before
+
     def wait_for_play(self, page, timeout=20):
         """Waits for the first frame of the game, watching one pixel of the
         ground band; returns (time, picture) of a look right after and the
@@ -288,6 +316,22 @@ class WebTestCase(unittest.TestCase):
         page.wait_for_message_box()
         page.keys("key", "Return")
         self.assertEqual(page.wait_for_exit(), "0")
+
+
+class WebGameCase(WebTestCase):
+    """A WebTestCase that reads the game's tick off the canvas."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.timeline = load_timeline(3000)
+
+    def tick_shown(self, picture):
+        heights = drop_heights(picture)
+        self.assertIn(heights, self.timeline, "the canvas shows no whole frame of the game")
+        return self.timeline[heights]
+
+    def hold_right_from_start(self, page):
+        return self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
 
 
 def sleep_until(page, page_time):
