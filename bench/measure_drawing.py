@@ -9,12 +9,17 @@ nothing hits the box.
 Run with Debian's python3 (selenium). Wrap it in taskset, with busy
 processes beside it, to see the game under load.
 
-usage: measure_drawing.py TIMELINE WEB_DIR [--seconds N] [--engines E,...]
+Each figure is the median of --rounds rounds, the pages taken in turn in
+each round, since a shared machine's speed wanders over minutes.
+
+usage: measure_drawing.py TIMELINE WEB_DIR [--seconds N] [--rounds N]
+                          [--engines E,...]
 """
 
 import argparse
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -24,6 +29,7 @@ arguments = argparse.ArgumentParser()
 arguments.add_argument("timeline")
 arguments.add_argument("web_dir")
 arguments.add_argument("--seconds", type=float, default=20.0)
+arguments.add_argument("--rounds", type=int, default=3)
 arguments.add_argument("--engines", default="chromium,webkit,firefox")
 ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
@@ -118,15 +124,21 @@ def main():
     pages = tempfile.mkdtemp(prefix="dunmarrow-pages-")
     shutil.copytree(os.path.join(os.path.dirname(__file__), "pages"), pages, dirs_exist_ok=True)
     shutil.copy(os.path.join(ARGS.web_dir, "Advert-Regular.ttf"), pages)
-    print(f"{'engine':10} {'page':22} {'cores':>6} {'ticks/s':>8}")
+    print(f"{'engine':10} {'page':22} {'cores':>6} {'ticks/s':>8}   (median of {ARGS.rounds})")
     try:
         for engine in ARGS.engines.split(","):
-            for drawing in ("webgl", "memory"):
-                cores, rate = play(engine, drawing, timeline)
-                print(f"{engine:10} {'game, ' + drawing:22} {cores:6.2f} {rate:8.1f}", flush=True)
-            for name in ("canvas-2d.html", "raw-webgl.html", "empty.html"):
-                cores = hand_written(engine, pages, name)
-                print(f"{engine:10} {name:22} {cores:6.2f}", flush=True)
+            figures = {}
+            for _ in range(ARGS.rounds):
+                for drawing in ("webgl", "memory"):
+                    figures.setdefault("game, " + drawing, []).append(
+                        play(engine, drawing, timeline))
+                for name in ("canvas-2d.html", "raw-webgl.html", "empty.html"):
+                    figures.setdefault(name, []).append((hand_written(engine, pages, name), None))
+            for name, runs in figures.items():
+                cores = statistics.median(c for c, _ in runs)
+                rates = [r for _, r in runs if r is not None]
+                rate = f"{statistics.median(rates):8.1f}" if rates else ""
+                print(f"{engine:10} {name:22} {cores:6.2f} {rate}", flush=True)
     finally:
         shutil.rmtree(pages, True)
 
