@@ -285,7 +285,8 @@ class WebTestCase(unittest.TestCase):
         self.wait_for_title_card(page)
         press()
         stamp, picture, last_before = self.wait_for_play(page)
-        self.assertGreater(box_left_edge(picture) or 800, 400,
+        # The box's left edge is at 395 where it starts, 5 further each tick.
+        self.assertGreater(box_left_edge(picture) or 800, 395,
                            "the box did not answer the key held from before play")
         return stamp, picture, last_before
 
