@@ -31,15 +31,24 @@ class Pacing(GameTestCase):
     def sample_ticks(self, game, seconds):
         """(time, tick) of the frame on screen, as often as screenshots allow."""
         samples = []
+        torn = []
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             before = time.monotonic()
             picture = game.screenshot()
             after = time.monotonic()
             heights = drop_heights(picture)
-            if heights not in self.timeline:
-                self.fail(f"a screenshot showed no frame of the game: drops at {heights}")
-            samples.append(((before + after) / 2, self.timeline[heights]))
+            if heights in self.timeline:
+                samples.append(((before + after) / 2, self.timeline[heights]))
+                torn = []
+                continue
+            # The software renderer puts each frame into the window while a
+            # screenshot may be reading it: a look can catch the top of one
+            # frame over the bottom of the last. A game showing no frame at
+            # all shows it look after look.
+            torn.append(heights)
+            if len(torn) == 3:
+                self.fail(f"three screenshots in a row showed no frame of the game: drops at {torn}")
         return samples
 
     def test_ten_seconds_of_play_are_600_ticks(self):
@@ -60,6 +69,7 @@ class Pacing(GameTestCase):
     def test_ticks_queued_while_stopped_are_all_worked_off(self):
         game = self.start_game()
         self.hold_right_from_start(game)
+        time.sleep(1.5)  # past the slow first frames, as above
         before = self.sample_ticks(game, 3.0)
         a, b = fit_line(before)
 
