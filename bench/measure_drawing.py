@@ -1,6 +1,7 @@
 """The web game in each browser engine, each way of drawing (WebGL, or in
 memory: ?drawing=), side by side with hand-written pages that draw the same
-picture (bench/pages/: with Canvas 2D, with raw WebGL) and with an empty
+picture (bench/pages/: with Canvas 2D, with raw WebGL; their canvas shown
+at the size the game's page shows its canvas at) and with an empty
 animation-frame loop, one browser at a time: the CPU seconds per second of
 all of the engine's processes and, for the game, the ticks per second it
 held over the same stretch. The game is played with Right held, so that
@@ -96,17 +97,19 @@ def play(engine, drawing, timeline):
         time.sleep(ARGS.seconds)
         c1, (t1, picture) = cpu_seconds(pids), page.canvas()
         k1 = timeline[harness.drop_heights(picture)]
-        return (c1 - c0) / (t1 - t0), (k1 - k0) / (t1 - t0)
+        size = browser.js("const r = document.getElementById('canvas').getBoundingClientRect();"
+                          "return [r.width, r.height];")
+        return (c1 - c0) / (t1 - t0), (k1 - k0) / (t1 - t0), size
     finally:
         browser.quit()
         server.close()
 
 
-def hand_written(engine, folder, name):
+def hand_written(engine, folder, name, size):
     server = web_page.Server(folder)
     browser = web_engines.launch(engine)
     try:
-        browser.go(server.url + name)
+        browser.go(server.url + name + f"?width={size[0]}&height={size[1]}")
         harness.wait_until(f"{name} to draw", lambda: browser.js("return window.pageReady;"),
                            30, 0.05)
         time.sleep(1.0)
@@ -130,10 +133,11 @@ def main():
             figures = {}
             for _ in range(ARGS.rounds):
                 for drawing in ("webgl", "memory"):
-                    figures.setdefault("game, " + drawing, []).append(
-                        play(engine, drawing, timeline))
+                    cores, rate, size = play(engine, drawing, timeline)
+                    figures.setdefault("game, " + drawing, []).append((cores, rate))
                 for name in ("canvas-2d.html", "raw-webgl.html", "empty.html"):
-                    figures.setdefault(name, []).append((hand_written(engine, pages, name), None))
+                    cores = hand_written(engine, pages, name, size)
+                    figures.setdefault(name, []).append((cores, None))
             for name, runs in figures.items():
                 cores = statistics.median(c for c, _ in runs)
                 rates = [r for _, r in runs if r is not None]

@@ -2,10 +2,13 @@
 // frame: what drawing it costs a browser at the least.
 "use strict";
 
-import { HEIGHT, WIDTH, blocks, loadFont, newScene, scoreLine, step } from "./picture.js";
+import {
+  HEIGHT, WIDTH, blocks, loadFont, newScene, scoreLine, showAtTheGamesSize, step,
+} from "./picture.js";
 
 const ctx = document.getElementById("canvas").getContext("2d", { alpha: false });
 const scene = newScene();
+showAtTheGamesSize(ctx.canvas);
 ctx.font = await loadFont();
 ctx.textAlign = "right";
 ctx.textBaseline = "top";

@@ -38,6 +38,17 @@ export function scoreLine(scene) {
   return [["Score : " + scene.score, 215], ["Level : 1", 700]];
 }
 
+// The canvas is shown at the size the game's page shows its canvas at in
+// the same window (?width=&height=, in CSS pixels): scaling it is part of
+// what drawing the picture costs.
+export function showAtTheGamesSize(canvas) {
+  const asked = new URLSearchParams(location.search);
+  if (asked.has("width") && asked.has("height")) {
+    canvas.style.width = asked.get("width") + "px";
+    canvas.style.height = asked.get("height") + "px";
+  }
+}
+
 export async function loadFont() {
   const font = new FontFace("Advert", "url(Advert-Regular.ttf)");
   document.fonts.add(await font.load());

@@ -3,10 +3,13 @@
 // when the score changes.
 "use strict";
 
-import { HEIGHT, WIDTH, blocks, loadFont, newScene, scoreLine, step } from "./picture.js";
+import {
+  HEIGHT, WIDTH, blocks, loadFont, newScene, scoreLine, showAtTheGamesSize, step,
+} from "./picture.js";
 
 const gl = document.getElementById("canvas").getContext("webgl", { alpha: false, antialias: false });
 const scene = newScene();
+showAtTheGamesSize(gl.canvas);
 const font = await loadFont();
 
 function program(vertex, fragment) {
