@@ -1,7 +1,8 @@
 // The least a 60 Hz game can cost in the web page, to compare the real game
 // against: the same libraries, built and linked the same way, in the same
-// page with the same copy of each flipped frame. Each tick it clears, draws
-// one rectangle and one line of text and flips; no intro, no rules. It runs
+// page, drawing the way the page chose (with WebGL or in memory) and
+// showing each flipped frame the same way. Each tick it clears, draws one
+// rectangle and one line of text and flips; no intro, no rules. It runs
 // until the page is closed.
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -10,9 +11,15 @@
 
 #include <cstdio>
 
+// Whether the page has the game draw in memory (the page's drawing.js).
+extern "C" int dunmarrow_draws_in_memory();
+
 int main() {
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
         return 1;
+    }
+    if (dunmarrow_draws_in_memory() != 0) {
+        al_set_new_display_option(ALLEGRO_RENDER_METHOD, 0, ALLEGRO_REQUIRE);
     }
     ALLEGRO_DISPLAY* display = al_create_display(800, 600);
     if (display == nullptr) {

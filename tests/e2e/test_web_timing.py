@@ -61,7 +61,15 @@ class WebGameTiming(WebGameCase):
         # Play began between the last look at the intro and this frame; the
         # ticks shown start from there, with no burst of stale ones.
         self.assertLessEqual(first_tick, (stamp - last_before) * TICKS_PER_SECOND + 2)
+        # A tick is never shown before its time, so each look bounds when
+        # play began from above; the first frames can come late (the first
+        # glyphs of the score line are made then), so a few more looks in
+        # the first half second make the bound tight.
         play_began = stamp - first_tick / TICKS_PER_SECOND
+        for _ in range(4):
+            time.sleep(0.1)
+            stamp, picture = page.canvas()
+            play_began = min(play_began, stamp - self.tick_shown(picture) / TICKS_PER_SECOND)
 
         sleep_until(page, play_began + 5.0)
         stamp, picture = page.canvas()
