@@ -13,8 +13,10 @@ processes beside it, to see the game under load.
 Each figure is the median of --rounds rounds, the pages taken in turn in
 each round, since a shared machine's speed wanders over minutes.
 
+With --floor, the web's floor (bench/web_floor.cpp) too, both ways.
+
 usage: measure_drawing.py TIMELINE WEB_DIR [--seconds N] [--rounds N]
-                          [--engines E,...]
+                          [--floor FLOOR_DIR] [--engines E,...]
 """
 
 import argparse
@@ -31,6 +33,7 @@ arguments.add_argument("timeline")
 arguments.add_argument("web_dir")
 arguments.add_argument("--seconds", type=float, default=20.0)
 arguments.add_argument("--rounds", type=int, default=3)
+arguments.add_argument("--floor", help="the web folder with the floor in the game's place")
 arguments.add_argument("--engines", default="chromium,webkit,firefox")
 ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
@@ -81,21 +84,30 @@ def engine_root(browser):
     return browser.driver.service.process.pid
 
 
-def play(engine, drawing, timeline):
-    server = web_page.Server(ARGS.web_dir)
+def play(engine, drawing, timeline, folder=None):
+    """(cores, ticks per second, the canvas's CSS size) of the game; of the
+    floor in folder, with no ticks, when timeline is None."""
+    server = web_page.Server(folder or ARGS.web_dir)
     browser = web_engines.launch(engine)
     try:
         page = web_page.Page(browser, server.url, "?drawing=" + drawing)
         page.start()
-        harness.wait_until("the first frame of the game",
-                           lambda: page.pixel(400, 590)[1] == (0, 255, 0), 30, 0.01)
-        page.keys("keydown", "Right")
+        if timeline is None:
+            harness.wait_until("the floor's first frame",
+                               lambda: page.pixel(400, 530)[1] == (255, 0, 0), 30, 0.05)
+        else:
+            harness.wait_until("the first frame of the game",
+                               lambda: page.pixel(400, 590)[1] == (0, 255, 0), 30, 0.01)
+            page.keys("keydown", "Right")
         time.sleep(1.0)
         pids = process_tree(engine_root(browser))
         t0, picture = page.canvas()
-        c0, k0 = cpu_seconds(pids), timeline[harness.drop_heights(picture)]
+        c0 = cpu_seconds(pids)
+        k0 = timeline and timeline[harness.drop_heights(picture)]
         time.sleep(ARGS.seconds)
         c1, (t1, picture) = cpu_seconds(pids), page.canvas()
+        if timeline is None:
+            return (c1 - c0) / (t1 - t0), None, None
         k1 = timeline[harness.drop_heights(picture)]
         size = browser.js("const r = document.getElementById('canvas').getBoundingClientRect();"
                           "return [r.width, r.height];")
@@ -135,6 +147,10 @@ def main():
                 for drawing in ("webgl", "memory"):
                     cores, rate, size = play(engine, drawing, timeline)
                     figures.setdefault("game, " + drawing, []).append((cores, rate))
+                if ARGS.floor:
+                    for drawing in ("webgl", "memory"):
+                        cores, _, _ = play(engine, drawing, None, ARGS.floor)
+                        figures.setdefault("floor, " + drawing, []).append((cores, None))
                 for name in ("canvas-2d.html", "raw-webgl.html", "empty.html"):
                     cores = hand_written(engine, pages, name, size)
                     figures.setdefault(name, []).append((cores, None))
