@@ -531,7 +531,10 @@ def hold_right_from_start(game):
     game.wait_for_play()
 
     def box_moved():
-        block = game.screenshot().bounds(is_box_red, (0, 500, 799, 560))
+        picture = game.screenshot()
+        if picture.at(400, 590) != (0, 255, 0):
+            return False  # the window has moved, but shows no frame of play yet
+        block = picture.bounds(is_box_red, (0, 500, 799, 560))
         return block is None or block[0] > 395
     wait_until("the box to answer the Right key held from the intro", box_moved, 5)
 
