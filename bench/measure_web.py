@@ -38,9 +38,10 @@ os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 import harness  # noqa: E402  (reads the paths above)
 import engine_chromium  # noqa: E402
 import web_page  # noqa: E402
+import proc_cpu  # noqa: E402
+from proc_cpu import cpu_seconds  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # A slow mobile link, as the DevTools protocol emulates it: 1.6 Mbit/s
 # down, 750 kbit/s up, 150 ms latency.
 SLOW_LINK = {"offline": False, "latency": 150, "downloadThroughput": 200000,
@@ -70,31 +71,11 @@ class GzipHandler(web_page.QuietHandler):
         self.wfile.write(body)
 
 
-def cpu_seconds(pids):
-    total = 0.0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-        except OSError:
-            pass  # a process that ended meanwhile
-    return total
-
-
 def browser_pids(driver):
     """Every process of this driver's Chromium (the browser, its GPU
     process, renderers and helpers) by its kind: "gpu-process", "renderer"
     or "other"."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                continue
-            children.setdefault(parent, []).append(int(entry))
+    children = proc_cpu.children()
     kinds = {}
     todo = list(children.get(driver.service.process.pid, []))
     while todo:
