@@ -61,20 +61,23 @@ class WebGameTiming(WebGameCase):
         # Play began between the last look at the intro and this frame; the
         # ticks shown start from there, with no burst of stale ones.
         self.assertLessEqual(first_tick, (stamp - last_before) * TICKS_PER_SECOND + 2)
-        # A tick is never shown before its time, so each look bounds when
-        # play began from above; the first frames can come late (the first
-        # glyphs of the score line are made then), so a few more looks in
-        # the first half second make the bound tight.
-        play_began = stamp - first_tick / TICKS_PER_SECOND
+        # A tick is never shown before its time, so each look bounds from
+        # above when play began; the game may run late for a while (its
+        # first frames, or a look, which holds up the page), and it must
+        # have made that up 5 s on: its last look is then within 3 ticks of
+        # the earliest start any look allows. (Ticks that come too fast are
+        # test_ten_seconds_of_play_follow_the_clock's.)
+        looks = [(stamp, first_tick)]
         for _ in range(4):
             time.sleep(0.1)
             stamp, picture = page.canvas()
-            play_began = min(play_began, stamp - self.tick_shown(picture) / TICKS_PER_SECOND)
-
-        sleep_until(page, play_began + 5.0)
+            looks.append((stamp, self.tick_shown(picture)))
+        sleep_until(page, min(t - k / TICKS_PER_SECOND for t, k in looks) + 5.0)
         stamp, picture = page.canvas()
-        expected = (stamp - play_began) * TICKS_PER_SECOND
-        self.assertAlmostEqual(self.tick_shown(picture), expected, delta=3)
+        looks.append((stamp, self.tick_shown(picture)))
+        play_began = min(t - k / TICKS_PER_SECOND for t, k in looks)
+        behind = (stamp - play_began) * TICKS_PER_SECOND - looks[-1][1]
+        self.assertLessEqual(behind, 3, f"{behind:.1f} ticks behind the clock after 5 s")
         self.assertIsNone(box_left_edge(picture), "the box is still on the canvas")
         self.assertIsNone(page.message_box())
         # The page keeps its own title, and nothing went wrong on the way
