@@ -50,12 +50,13 @@ function offscreenWebgl() {
 // bring the frame to the shown canvas, presentFrame.
 export function chooseDrawing(shown, hidden) {
   const asked = new URLSearchParams(location.search).get("drawing");
+  const handsOver = offscreenWebgl();
   const drawing = ["memory", "webgl"].includes(asked) ? asked :
-                  offscreenWebgl() && webglDrawsOnAGpu() ? "webgl" : "memory";
+                  handsOver && webglDrawsOnAGpu() ? "webgl" : "memory";
   if (drawing === "memory") {
     return { drawing: drawing, canvas: shown };
   }
-  if (offscreenWebgl()) {
+  if (handsOver) {
     const offscreen = new OffscreenCanvas(shown.width, shown.height);
     // SDL sets the pointer's cursor on the canvas the game draws into; the
     // pointer is over the one shown.
