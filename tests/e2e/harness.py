@@ -567,26 +567,52 @@ def watch_intro(test, game, on_each_look=None):
     """Watches the intro until the window moves to its play position.
 
     Returns the screens it showed as (time first seen, picture), the window
-    positions seen meanwhile and the time play began. on_each_look(screens,
-    positions, now) runs after every look.
+    positions seen meanwhile, and when each screen came and play began, as
+    (earliest, latest) from the looks either side (see assert_rests).
+    on_each_look(screens, positions, now) runs after every look.
     """
     screens = []
+    changes = []
     last_ink = None
     positions = set()
+    previous = game.started
     while True:
+        now = time.monotonic()
         position = game.x.geometry(game.window)[:2]
         if game.in_play_position(position):
-            return screens, positions, time.monotonic()
+            changes.append((previous, time.monotonic()))
+            return screens, positions, changes
         positions.add(position)
-        now = time.monotonic()
         picture = game.screenshot()
         ink = picture.ink_bounds()
         if ink and ink != last_ink:
             screens.append((now, picture))
+            changes.append((previous, time.monotonic()))
             last_ink = ink
+        previous = now
         if on_each_look:
             on_each_look(screens, positions, now)
         test.assertLess(now - game.started, 30, "the intro never ended")
+
+
+INTRO_RESTS = [(5, "the title card"), (2, "READY?"), (2, "SET"), (2, "GO!")]
+
+
+def assert_rests(test, changes, delta, rests=INTRO_RESTS):
+    """Each screen stays up for its rest, to within delta. A look sees a
+    screen some time after it came, and later still on a busy machine, so
+    each change is known only to lie between the last look without it and
+    the first look with it (changes holds those pairs); a rest passes when
+    some length the looks allow is within delta of it. Looks more than a
+    second apart time nothing, and fail. (The first screen may be up at the
+    first look: it came after the game started, and that is all.)"""
+    for earliest, latest in changes[1:]:
+        test.assertLess(latest - earliest, 1.0,
+                        f"looks {latest - earliest:.2f} s apart: too far to time the intro")
+    for ((came, seen), (went, gone)), (rest, what) in zip(zip(changes, changes[1:]), rests):
+        shortest, longest = went - seen, gone - came
+        test.assertTrue(shortest - delta <= rest <= longest + delta,
+                        f"{what} stayed between {shortest:.2f} s and {longest:.2f} s, not {rest} s")
 
 
 def assert_intro_screens(test, screens):

@@ -3,7 +3,7 @@
 import time
 import unittest
 
-from harness import PLAY_POSITION, GameTestCase, assert_intro_screens, watch_intro
+from harness import PLAY_POSITION, GameTestCase, assert_intro_screens, assert_rests, watch_intro
 
 
 class IntroSequence(GameTestCase):
@@ -16,15 +16,10 @@ class IntroSequence(GameTestCase):
                 # Escape during the intro: no keyboard exists yet to see it.
                 game.keys("key", "Escape")
 
-        screens, positions, play_started = watch_intro(self, game, press_escape_early)
+        screens, positions, changes = watch_intro(self, game, press_escape_early)
         self.assertNotIn(PLAY_POSITION, positions, "the window moved before the intro ended")
         assert_intro_screens(self, screens)
-
-        times = [t for t, _ in screens] + [play_started]
-        durations = [b - a for a, b in zip(times, times[1:])]
-        for seconds, expected, what in zip(durations, [5, 2, 2, 2],
-                                           ["title", "READY?", "SET", "GO!"]):
-            self.assertAlmostEqual(seconds, expected, delta=0.4, msg=f"{what} lasted {seconds:.2f} s")
+        assert_rests(self, changes, delta=0.25)
 
         # Play begins: Escape from the intro left no trace, so the game goes on.
         self.hold_right_from_start(game)

@@ -24,7 +24,7 @@ def wakeups(game):
     return total
 
 
-class Memory(GameTestCase):
+class MemoryInPlay(GameTestCase):
     def test_a_minute_of_play_leaves_resident_memory_flat(self):
         game = self.start_game()
         self.hold_right_from_start(game)
@@ -39,6 +39,7 @@ class Memory(GameTestCase):
         self.assertIsNone(game.proc.poll())
 
 
+class MemoryWithTheBoxUp(GameTestCase):
     def test_a_minute_with_the_box_up_leaves_resident_memory_flat(self):
         game = self.start_game()
         game.wait_for_play()
@@ -58,6 +59,7 @@ class Memory(GameTestCase):
         self.assertLess(after - before, 64, f"resident memory grew: {before} kB to {after} kB")
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

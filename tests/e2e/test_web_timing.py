@@ -15,7 +15,7 @@ can meet it, while the ticks are held against the clock.
 import time
 import unittest
 
-from harness import INTRO_SECONDS, assert_intro_screens
+from harness import assert_intro_screens, assert_rests
 from web_page import WebGameCase, box_left_edge, sleep_until
 
 TICKS_PER_SECOND = 60
@@ -24,31 +24,33 @@ TICKS_PER_SECOND = 60
 class WebGameTiming(WebGameCase):
     def watch_the_intro(self, page):
         """Looks at the canvas until the game's first frame. Returns the
-        intro's screens as (time, picture), the last look before play and
+        intro's screens as (time, picture), when each came as (last look
+        without it, first look with it), and the last look before play and
         the first look at it, as (time, picture). Escape (which the intro
         ignores) and Right go down while the title card shows."""
         screens = []
+        changes = []
         last_ink = None
-        last_before = None
+        last_before = page.started_at()
         while True:
             stamp, picture = page.canvas()
             if picture.at(400, 590) == (0, 255, 0):
-                return screens, last_before, (stamp, picture)
-            last_before = stamp
+                return screens, changes, last_before, (stamp, picture)
             ink = picture.ink_bounds()
             if ink and ink != last_ink:
                 screens.append((stamp, picture))
+                changes.append((last_before, stamp))
                 last_ink = ink
                 if len(screens) == 1:
                     page.keys("key", "Escape")
                     page.keys("keydown", "Right")
+            last_before = stamp
             self.assertLess(len(screens), 10, "more screens than the intro has")
-            started = page.started_at()
-            self.assertTrue(started is None or stamp - started < 30, "the intro never ended")
+            self.assertLess(stamp - page.started_at(), 30, "the intro never ended")
 
     def test_intro_rests_then_ticks_that_keep_to_the_clock(self):
         page = self.open_page()
-        screens, last_before, (stamp, picture) = self.watch_the_intro(page)
+        screens, changes, last_before, (stamp, picture) = self.watch_the_intro(page)
         first_tick = self.tick_shown(picture)
         self.assertGreater(box_left_edge(picture) or 800, 395,
                            "the box did not answer Right held from the title card on")
@@ -70,14 +72,9 @@ class WebGameTiming(WebGameCase):
 
         with self.subTest("the intro's rests"):
             assert_intro_screens(self, screens)
-            # The intro takes its 11 s from the title card on.
-            title_card = screens[0][0]
-            self.assertLess(title_card - page.started_at(), 2.0, "slow to show the title card")
-            self.assertAlmostEqual(play_began() - title_card, INTRO_SECONDS, delta=0.5)
-            # Each screen stays up for its rest: 5 s, then 2 s for each word.
-            times = [stamp for stamp, _ in screens] + [play_began()]
-            for (earlier, later), rest in zip(zip(times, times[1:]), [5, 2, 2, 2]):
-                self.assertAlmostEqual(later - earlier, rest, delta=0.5)
+            # The intro runs its rests from the title card on, which comes soon.
+            self.assertLess(screens[0][0] - page.started_at(), 2.0, "slow to show the title card")
+            assert_rests(self, changes + [(last_before, play_began())], delta=0.4)
 
         # The game may run late for a while, and it must have made that up
         # 5 s on: a look then is within 3 ticks of the earliest start any
