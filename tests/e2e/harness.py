@@ -111,9 +111,10 @@ class _XConnection:
         if not self.display:
             raise AssertionError(f"cannot connect to X server {display_name}")
 
-    def grab(self, window, width, height):
-        """The window's pixels as packed RGB bytes, or None if it cannot be read."""
-        image = self.xlib.XGetImage(self.display, window, 0, 0, width, height,
+    def grab(self, window, width, height, top=0):
+        """The window's pixels (its rows from top on) as packed RGB bytes, or
+        None if they cannot be read."""
+        image = self.xlib.XGetImage(self.display, window, 0, top, width, height,
                                     self.ALL_PLANES, self.ZPIXMAP)
         if not image:
             return None
@@ -277,6 +278,15 @@ class XServer:
         if data is None:
             raise AssertionError(f"cannot read window {window}")
         return Picture(w, h, data)
+
+    def rows(self, window, top, height):
+        """Some rows of an 800-pixel-wide window as a Picture: no xwininfo and
+        a fraction of the pixels, so cheap enough to follow the box tick by
+        tick."""
+        data = self._xlib().grab(window, 800, height, top)
+        if data is None:
+            raise AssertionError(f"cannot read window {window}")
+        return Picture(800, height, data)
 
     def save_png(self, window, path):
         run(["import", "-window", str(window), path], self.env)

@@ -14,21 +14,10 @@ def box_x(game):
     return None if block is None else block[0] + 5
 
 
-def press_right_until_the_box_moves(game):
-    """Holds Right down in the game window from the start of play and returns
-    as soon as the box has left x = 400. The keyboard is installed just after
-    the window moves, so a press that came too soon is made again."""
-    game.wait_for_play()
-    deadline = time.monotonic() + 3.0
-    while time.monotonic() < deadline:
-        game.keys("keydown", "Right")
-        seen_by = time.monotonic() + 0.3
-        while time.monotonic() < seen_by:
-            x = box_x(game)
-            if x is not None and x > 400:
-                return x
-        game.keys("keyup", "Right")
-    raise AssertionError("the box never answered the Right key")
+def box_x_now(game):
+    """box_x from the ground rows alone: a few milliseconds."""
+    block = game.x.rows(game.window, 500, 61).bounds(is_box_red)
+    return None if block is None else block[0] + 5
 
 
 class Focus(GameTestCase):
@@ -41,9 +30,15 @@ class Focus(GameTestCase):
     def test_a_key_let_go_in_another_window_does_not_stay_held(self):
         other = self.x.plain_window()
         game = self.start_game()
-        press_right_until_the_box_moves(game)
-
-        # The player switches to another application and lets go of Right there.
+        game.wait_for_window()
+        # Held from the intro on, Right moves the box from the first ticks of
+        # play (see hold_right_from_start): it never stands under slot 6.
+        game.keys("keydown", "Right")
+        game.wait_for_play()
+        # The player switches to another application while the box is past
+        # slot 6's column (400) and short of slot 7's (500), where nothing
+        # falls, and lets go of Right there.
+        wait_until("the box to pass x 400", lambda: (box_x_now(game) or 0) > 400, 5, 0)
         self.x.focus(other)
         self.x.key_to_focus("keyup", "Right")
         time.sleep(0.2)  # for the focus change to reach the game
