@@ -72,11 +72,12 @@ class WebGame(WebGameCase):
 
     def test_keys_held_when_the_page_loses_the_focus_are_forgotten_not_released(self):
         page = self.open_page()
-        self.hold_right_from_start(page)
         # The focus leaves once the box is past the last drop's column (730)
-        # and still on the canvas: standing there, nothing can hit it.
-        wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 740, 5, 0)
-        page.lose_focus()
+        # and still on the canvas: standing there, nothing can hit it. The
+        # page sees that moment itself, within a frame.
+        page.lose_focus_once_the_box_reaches(740)
+        self.hold_right_from_start(page)
+        wait_until("the focus to leave", page.focus_left_at, 10)
         time.sleep(0.2)
         _, picture = page.canvas()
         stopped_at = box_left_edge(picture)

@@ -71,6 +71,22 @@ ANY_INK = """
     return false;"""
 
 
+# The box's left edge on the canvas, or null when it is off.
+BOX_EDGE = """
+    const probe = window.dunmarrowRows || (window.dunmarrowRows =
+        document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
+    probe.canvas.width = 800; probe.canvas.height = 50;
+    probe.drawImage(document.getElementById('canvas'), 0, 505, 800, 50, 0, 0, 800, 50);
+    const strip = probe.getImageData(0, 0, 800, 50).data;
+    for (let x = 0; x < 800; x++) {
+        for (const y of [2, 13, 24, 35, 46]) {
+            const i = 4 * (y * 800 + x);
+            if (strip[i] === 255 && strip[i + 1] === 0 && strip[i + 2] === 0) return x;
+        }
+    }
+    return null;"""
+
+
 class Page:
     """One load of the game's page in a browser (web_engines.py). The game
     runs once, from the start gate: start() passes it with a click, as a
@@ -163,19 +179,26 @@ class Page:
         """The box's left edge on the canvas, or None when it is off: five
         rows of pixels through it (a drop can cover at most two of them),
         cheap enough to follow the box tick by tick."""
-        return self.js("""
-            const probe = window.dunmarrowRows || (window.dunmarrowRows =
-                document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
-            probe.canvas.width = 800; probe.canvas.height = 50;
-            probe.drawImage(document.getElementById('canvas'), 0, 505, 800, 50, 0, 0, 800, 50);
-            const strip = probe.getImageData(0, 0, 800, 50).data;
-            for (let x = 0; x < 800; x++) {
-                for (const y of [2, 13, 24, 35, 46]) {
-                    const i = 4 * (y * 800 + x);
-                    if (strip[i] === 255 && strip[i + 1] === 0 && strip[i + 2] === 0) return x;
-                }
-            }
-            return null;""")
+        return self.js(BOX_EDGE)
+
+    def lose_focus_once_the_box_reaches(self, edge):
+        """Has the page itself watch the canvas, frame by frame, and lose
+        the focus (as lose_focus does) on the first frame that shows the
+        box's left edge at edge or past it: how fast the test is plays no
+        part. focus_left_at() then says where the page saw it."""
+        self.js(f"""
+            const wanted = arguments[0];
+            const boxEdge = () => {{ {BOX_EDGE} }};
+            const look = () => {{
+                const at = boxEdge();
+                if (at === null || at < wanted) return requestAnimationFrame(look);
+                window.dispatchEvent(new FocusEvent('blur'));
+                window.dunmarrowFocusLeftAt = at;
+            }};
+            requestAnimationFrame(look);""", edge)
+
+    def focus_left_at(self):
+        return self.js("return window.dunmarrowFocusLeftAt;")
 
     def keys(self, action, *names):
         """action is 'key' (press and release), 'keydown' or 'keyup', as in the harness."""
