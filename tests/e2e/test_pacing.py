@@ -51,7 +51,7 @@ class Pacing(GameTestCase):
                 self.fail(f"three screenshots in a row showed no frame of the game: drops at {torn}")
         return samples
 
-    def test_ten_seconds_of_play_are_600_ticks(self):
+    def test_ten_seconds_are_600_ticks_and_those_queued_while_stopped_are_worked_off(self):
         game = self.start_game()
         self.hold_right_from_start(game)
         # The first frames are slow while the software renderer compiles its
@@ -59,29 +59,24 @@ class Pacing(GameTestCase):
         # Measure once that is over.
         time.sleep(1.5)
         samples = self.sample_ticks(game, 10.5)
-        ticks = [k for _, k in samples]
-        self.assertEqual(ticks, sorted(ticks), "the game went back in time")
-        _, per_second = fit_line(samples)
         t0 = samples[0][0]
-        self.assertAlmostEqual(per_second * 10, 600, delta=2,
-                               msg=f"samples (s, tick): {[(round(t - t0, 2), k) for t, k in samples]}")
-
-    def test_ticks_queued_while_stopped_are_all_worked_off(self):
-        game = self.start_game()
-        self.hold_right_from_start(game)
-        time.sleep(1.5)  # past the slow first frames, as above
-        before = self.sample_ticks(game, 3.0)
-        a, b = fit_line(before)
+        a, b = fit_line(samples)
+        with self.subTest("ten seconds of play are 600 ticks"):
+            ticks = [k for _, k in samples]
+            self.assertEqual(ticks, sorted(ticks), "the game went back in time")
+            self.assertAlmostEqual(b * 10, 600, delta=2,
+                                   msg=f"samples (s, tick): {[(round(t - t0, 2), k) for t, k in samples]}")
 
         os.kill(game.proc.pid, signal.SIGSTOP)
         time.sleep(1.0)
         os.kill(game.proc.pid, signal.SIGCONT)
         time.sleep(1.0)  # the 60 queued ticks are worked off in well under this
         after = self.sample_ticks(game, 2.0)
-
-        # Back on the line that the time before the stop drew: none merged, none lost.
-        for t, tick in after:
-            self.assertAlmostEqual(tick, a + b * t, delta=3)
+        with self.subTest("the ticks queued while stopped are all worked off"):
+            # Back on the line the ten seconds before the stop drew: none
+            # merged, none lost.
+            for t, tick in after:
+                self.assertAlmostEqual(tick, a + b * t, delta=3, msg=f"{t - t0:.2f} s on")
         self.assertIsNone(game.message_box())
         self.quit_with_escape(game)
 
