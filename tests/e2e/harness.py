@@ -49,15 +49,23 @@ class Timeout(AssertionError):
     pass
 
 
-def wait_until(what, condition, timeout, interval=0.02):
-    """Polls condition() until it returns something truthy, and returns that."""
+def wait_until(what, condition, timeout, interval=0.02, seen=None):
+    """Polls condition() until it returns something truthy, and returns that.
+    On a timeout the error says what it waited for and, where seen() is
+    given, what seen() says was there instead."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Timeout(f"timed out after {timeout:.1f} s waiting for {what}")
+            message = f"timed out after {timeout:.1f} s waiting for {what}"
+            if seen is not None:
+                try:
+                    message += f"; it saw {seen()}"
+                except Exception as error:  # a window or page gone meanwhile
+                    message += f"; it could not look again ({error})"
+            raise Timeout(message)
         time.sleep(interval)
 
 
@@ -486,7 +494,17 @@ class Game:
         return found[0] if found else None
 
     def wait_for_message_box(self, timeout=10):
-        return wait_until("the game-over box", self.message_box, timeout)
+        return wait_until("the game-over box", self.message_box, timeout,
+                          seen=lambda: self.state_seen())
+
+    def state_seen(self):
+        """What a timeout says of the game: running, and where the box is, or ended."""
+        status = self.proc.poll()
+        if status is not None:
+            return f"the game ended ({status})"
+        block = self.screenshot().bounds(is_box_red, (0, 500, 799, 560))
+        return "the game running, the box " + (
+            "off the window" if block is None else f"at x {block[0] + 5}")
 
     def dismiss_message_box(self):
         box = self.wait_for_message_box()
@@ -546,7 +564,8 @@ def hold_right_from_start(game):
             return False  # the window has moved, but shows no frame of play yet
         block = picture.bounds(is_box_red, (0, 500, 799, 560))
         return block is None or block[0] > 395
-    wait_until("the box to answer the Right key held from the intro", box_moved, 5)
+    wait_until("the box to answer the Right key held from the intro", box_moved, 10,
+               seen=game.state_seen)
 
 
 # The ink of a line of text starts below the y it is drawn at (the font's

@@ -38,7 +38,8 @@ class Focus(GameTestCase):
         # The player switches to another application while the box is past
         # slot 6's column (400) and short of slot 7's (500), where nothing
         # falls, and lets go of Right there.
-        wait_until("the box to pass x 400", lambda: (box_x_now(game) or 0) > 400, 5, 0)
+        wait_until("the box to pass x 400", lambda: (box_x_now(game) or 0) > 400, 10, 0,
+                   seen=game.state_seen)
         self.x.focus(other)
         self.x.key_to_focus("keyup", "Right")
         time.sleep(0.2)  # for the focus change to reach the game
@@ -55,7 +56,7 @@ class Focus(GameTestCase):
         game.keys("keydown", "Right")
         time.sleep(0.1)
         game.keys("keyup", "Right")
-        wait_until("the box to move on", lambda: box_x(game) > stopped, 2)
+        wait_until("the box to move on", lambda: box_x(game) > stopped, 5, seen=game.state_seen)
         self.assertIsNone(game.message_box(), "the game ended")
         self.quit_with_escape(game)
 

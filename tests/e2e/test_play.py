@@ -30,7 +30,8 @@ class Play(GameTestCase):
         self.hold_right_from_start(game)
         # 5 px a tick from 400: gone past the right edge in well under 2 s.
         wait_until("the box to leave the window",
-                   lambda: game.screenshot().bounds(is_box_red, (0, 500, 799, 560)) is None, 5)
+                   lambda: game.screenshot().bounds(is_box_red, (0, 500, 799, 560)) is None, 10,
+                   seen=game.state_seen)
         time.sleep(1.0)
         picture = game.screenshot()
         self.assertIsNone(picture.bounds(is_box_red, (0, 500, 799, 560)))

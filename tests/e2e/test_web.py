@@ -77,7 +77,7 @@ class WebGame(WebGameCase):
         # page sees that moment itself, within a frame.
         page.lose_focus_once_the_box_reaches(740)
         self.hold_right_from_start(page)
-        wait_until("the focus to leave", page.focus_left_at, 10)
+        wait_until("the focus to leave", page.focus_left_at, 10, seen=page.state_seen)
         time.sleep(0.2)
         _, picture = page.canvas()
         stopped_at = box_left_edge(picture)

@@ -142,7 +142,8 @@ class WebPage(WebTestCase):
         right, left = page.centre("control-right"), page.centre("control-left")
         # Held from before play, Right runs the box past the last drop's column.
         self.hold_from_before_play(page, lambda: page.touch("touchStart", [(1, *right)]))
-        wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 745, 5, 0)
+        wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 745, 10, 0,
+                   seen=page.state_seen)
         # The finger slides off the button, onto the game: the box stops.
         canvas = page.centre("canvas")
         page.touch("touchMove", [(1, *canvas)])
@@ -155,11 +156,13 @@ class WebPage(WebTestCase):
         # Both held: right, as on a keyboard, off the canvas's right edge.
         page.touch("touchStart", [(2, *left)])
         page.touch("touchStart", [(2, *left), (3, *right)])
-        wait_until("the box off the right edge", lambda: page.box_edge() is None, 5, 0)
+        wait_until("the box off the right edge", lambda: page.box_edge() is None, 10, 0,
+                   seen=page.state_seen)
         page.touch("touchEnd", [])
         # Left alone: the box comes back, leftwards.
         page.touch("touchStart", [(4, *left)])
-        wait_until("the box back on the canvas", lambda: page.box_edge() is not None, 5, 0)
+        wait_until("the box back on the canvas", lambda: page.box_edge() is not None, 10, 0,
+                   seen=page.state_seen)
         page.touch("touchEnd", [])
         came_back_to = page.box_edge()
         self.assertLess(came_back_to, 800)

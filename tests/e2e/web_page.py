@@ -107,7 +107,8 @@ class Page:
         return self.js("return document.body && document.body.dataset.state;")
 
     def wait_for_state(self, state, timeout=20):
-        wait_until(f"the page to be {state}", lambda: self.state() == state, timeout)
+        wait_until(f"the page to be {state}", lambda: self.state() == state, timeout,
+                   seen=self.state_seen)
 
     def start(self):
         """Waits for the start gate and passes it with a click on the canvas."""
@@ -117,7 +118,8 @@ class Page:
 
     def wait_for_start(self, timeout=5):
         """Waits for main to start (a game that cannot start ends at once)."""
-        wait_until("the game to start", lambda: self.started_at() is not None, timeout)
+        wait_until("the game to start", lambda: self.started_at() is not None, timeout,
+                   seen=self.state_seen)
 
     def rect(self, element_id):
         """The element's (left, top, right, bottom) in CSS pixels of the viewport."""
@@ -221,7 +223,7 @@ class Page:
         return self.js("return document.body.dataset.exitStatus;")
 
     def wait_for_exit(self, timeout=10):
-        return wait_until("the game to end", self.exit_status, timeout)
+        return wait_until("the game to end", self.exit_status, timeout, seen=self.state_seen)
 
     def message_box(self):
         """The box's title, heading and text while it is open, else None."""
@@ -232,7 +234,14 @@ class Page:
                 part => document.getElementById('message-box-' + part).textContent);""")
 
     def wait_for_message_box(self, timeout=10):
-        return wait_until("the game-over box", self.message_box, timeout)
+        return wait_until("the game-over box", self.message_box, timeout, seen=self.state_seen)
+
+    def state_seen(self):
+        """What a timeout says of the page: its state, the box, the console."""
+        edge = self.box_edge()
+        box = "off the canvas" if edge is None else f"with its left edge at {edge}"
+        return (f"the page {self.state()!r}, exit status {self.exit_status()!r}, "
+                f"the box {box}, the console {self.console()!r}")
 
 
 def box_left_edge(picture):
