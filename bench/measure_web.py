@@ -38,8 +38,7 @@ os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 import harness  # noqa: E402  (reads the paths above)
 import engine_chromium  # noqa: E402
 import web_page  # noqa: E402
-import proc_cpu  # noqa: E402
-from proc_cpu import cpu_seconds  # noqa: E402
+from proc_cpu import children, cpu_seconds  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # A slow mobile link, as the DevTools protocol emulates it: 1.6 Mbit/s
@@ -75,12 +74,12 @@ def browser_pids(driver):
     """Every process of this driver's Chromium (the browser, its GPU
     process, renderers and helpers) by its kind: "gpu-process", "renderer"
     or "other"."""
-    children = proc_cpu.children()
+    below = children()
     kinds = {}
-    todo = list(children.get(driver.service.process.pid, []))
+    todo = list(below.get(driver.service.process.pid, []))
     while todo:
         pid = todo.pop()
-        todo += children.get(pid, [])
+        todo += below.get(pid, [])
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 command = f.read().split(b"\0")[0].decode(errors="replace")

@@ -494,17 +494,21 @@ class Game:
         return found[0] if found else None
 
     def wait_for_message_box(self, timeout=10):
-        return wait_until("the game-over box", self.message_box, timeout,
-                          seen=lambda: self.state_seen())
+        return wait_until("the game-over box", self.message_box, timeout, seen=self.state_seen)
+
+    def box_x(self):
+        """player_x from the red block on the ground rows (it starts 5 px left
+        of it), or None when the box is off the window: a few milliseconds."""
+        block = self.x.rows(self.window, 500, 61).bounds(is_box_red)
+        return None if block is None else block[0] + 5
 
     def state_seen(self):
         """What a timeout says of the game: running, and where the box is, or ended."""
         status = self.proc.poll()
         if status is not None:
             return f"the game ended ({status})"
-        block = self.screenshot().bounds(is_box_red, (0, 500, 799, 560))
-        return "the game running, the box " + (
-            "off the window" if block is None else f"at x {block[0] + 5}")
+        x = self.box_x()
+        return "the game running, the box " + ("off the window" if x is None else f"at x {x}")
 
     def dismiss_message_box(self):
         box = self.wait_for_message_box()

@@ -3,28 +3,14 @@
 import time
 import unittest
 
-from harness import GameTestCase, drop_heights, is_box_red, wait_until
-
-GROUND_ROWS = (0, 500, 799, 560)
-
-
-def box_x(game):
-    """player_x from the red block on screen (it starts 5 px left of it), or None."""
-    block = game.screenshot().bounds(is_box_red, GROUND_ROWS)
-    return None if block is None else block[0] + 5
-
-
-def box_x_now(game):
-    """box_x from the ground rows alone: a few milliseconds."""
-    block = game.x.rows(game.window, 500, 61).bounds(is_box_red)
-    return None if block is None else block[0] + 5
+from harness import GameTestCase, drop_heights, wait_until
 
 
 class Focus(GameTestCase):
     def assert_box_stands_still(self, game, message):
-        first = box_x(game)
+        first = game.box_x()
         time.sleep(0.3)
-        self.assertEqual(box_x(game), first, message)
+        self.assertEqual(game.box_x(), first, message)
         return first
 
     def test_a_key_let_go_in_another_window_does_not_stay_held(self):
@@ -38,7 +24,7 @@ class Focus(GameTestCase):
         # The player switches to another application while the box is past
         # slot 6's column (400) and short of slot 7's (500), where nothing
         # falls, and lets go of Right there.
-        wait_until("the box to pass x 400", lambda: (box_x_now(game) or 0) > 400, 10, 0,
+        wait_until("the box to pass x 400", lambda: (game.box_x() or 0) > 400, 10, 0,
                    seen=game.state_seen)
         self.x.focus(other)
         self.x.key_to_focus("keyup", "Right")
@@ -56,7 +42,7 @@ class Focus(GameTestCase):
         game.keys("keydown", "Right")
         time.sleep(0.1)
         game.keys("keyup", "Right")
-        wait_until("the box to move on", lambda: box_x(game) > stopped, 5, seen=game.state_seen)
+        wait_until("the box to move on", lambda: game.box_x() > stopped, 5, seen=game.state_seen)
         self.assertIsNone(game.message_box(), "the game ended")
         self.quit_with_escape(game)
 
