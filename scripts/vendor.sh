@@ -13,11 +13,20 @@
 #                                        the files in $vendor_inputs and the
 #                                        --version of each of $vendor_tools go
 #                                        into the key too.
+#   vendor_unpack ARCHIVE DIR            unpacks an archive of $archives into
+#                                        DIR, without its top folder
 #
 # Each line a script prints on failure starts with its own name (SCRIPT).
 
 vendor_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 vendor_sums=$vendor_root/cmake/vendor.sha256
+
+# The source archives, named once: moving to another release changes the
+# name here, its sum in cmake/vendor.sha256 and, where a patch no longer
+# applies, the patch (README, "Moving to newer libraries").
+vendor_allegro=allegro-5.2.8.0.tar.gz
+vendor_freetype=freetype_2.12.1+dfsg.orig.tar.xz
+vendor_sdl=libsdl2_2.26.5+dfsg.orig.tar.gz
 
 vendor_die() { echo "$1: $2" >&2; exit 1; }
 
@@ -77,6 +86,12 @@ vendor_build() {
         touch "$cache/$platform-$key/done"
     fi
     exec 9>&-
+}
+
+# Unpacks ARCHIVE (a name in $archives) into DIR, without the archive's own
+# top folder, so a recipe reads the same whatever the release.
+vendor_unpack() {
+    mkdir -p "$2" && tar -xf "$archives/$1" -C "$2" --strip-components=1
 }
 
 # Runs a build step with its output in LOG; on failure shows the log's end.

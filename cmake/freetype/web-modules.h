@@ -1,0 +1,8 @@
+/* The FreeType modules the web build registers: the TrueType driver, the
+ * sfnt tables it reads and the smooth renderer. The other drivers, the
+ * hinters and renderers the game never uses are then not linked (about
+ * 80 kB of WebAssembly).
+ */
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
