@@ -15,6 +15,7 @@ import http.server
 import io
 import os
 import shutil
+import sys
 import tempfile
 import threading
 import time
@@ -39,6 +40,12 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class _Httpd(http.server.ThreadingHTTPServer):
     allow_reuse_address = True  # a server started again on its port
     daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser drops connections it no longer needs (a preload it has
+        # from its cache, a page it left): not worth a traceback in the log.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
 
 class Server:
