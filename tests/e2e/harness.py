@@ -407,6 +407,30 @@ def load_timeline(ticks):
     return table
 
 
+GROUND_BAND = (0, 555, 799, 599)
+
+
+def is_ground_green(r, g, b):
+    return (r, g, b) == (0, 255, 0)
+
+
+_play_timeline = {}
+
+
+def play_timeline():
+    """The first minute's drop heights -> tick, read once per process."""
+    if not _play_timeline:
+        _play_timeline.update(load_timeline(3600))
+    return _play_timeline
+
+
+def box_x_in(picture):
+    """player_x from the box's red block in a picture (the block starts 5 px
+    left of it), or None when the box is off the window."""
+    block = picture.bounds(is_box_red, (0, 500, 799, 560))
+    return None if block is None else block[0] + 5
+
+
 def drop_heights(picture):
     """Each drop's height from its square, even when the square is cut by an edge."""
     heights = []
@@ -484,6 +508,26 @@ class Game:
 
     def screenshot(self):
         return self.x.screenshot(self.window)
+
+    def frame_of_play(self, timeout=10):
+        """(picture, tick) of a whole frame of play on the window. The
+        software renderer puts each frame into the window while a look may be
+        reading it, so a look can catch the top of one frame over the bottom
+        of the last (or of the intro's last screen); such a look is looked at
+        again. A frame is whole when its ground band is and its drops all
+        stand where one tick of the rules puts them."""
+        timeline = play_timeline()
+        found = []
+
+        def whole():
+            picture = self.screenshot()
+            tick = timeline.get(drop_heights(picture))
+            if tick is None or picture.bounds(is_ground_green) != GROUND_BAND:
+                return False
+            found.append((picture, tick))
+            return True
+        wait_until("a whole frame of play", whole, timeout, 0.005, seen=self.state_seen)
+        return found[-1]
 
     def keys(self, action, *keys):
         self.x.key(self.window, action, *keys)

@@ -4,8 +4,8 @@ import os
 import time
 import unittest
 
-from harness import (SLOT_START, TICK, GameTestCase, drop_heights, is_box_red, is_text_red,
-                     ticks_shown, wait_until)
+from harness import (GROUND_BAND, SLOT_START, TICK, GameTestCase, drop_heights, is_box_red,
+                     is_ground_green, is_text_red, ticks_shown, wait_until)
 
 
 
@@ -44,18 +44,17 @@ class Play(GameTestCase):
     def test_a_frame_shows_band_block_drops_and_score_line(self):
         game = self.start_game()
         game.wait_for_play()
-        time.sleep(0.3)  # well before the hit on tick 54
-        picture = game.screenshot()
+        # Any whole frame of play will do, up to the hit's on tick 54.
+        picture, _ = game.frame_of_play()
         if os.environ.get("DUNMARROW_SCREENSHOT"):
             self.x.save_png(game.window, os.environ["DUNMARROW_SCREENSHOT"])
 
-        self.assertEqual(picture.bounds(lambda r, g, b: (r, g, b) == (0, 255, 0)),
-                         (0, 555, 799, 599))
+        self.assertEqual(picture.bounds(is_ground_green), GROUND_BAND)
         self.assertEqual(picture.bounds(is_box_red, (0, 450, 799, 599)), (395, 505, 414, 554))
 
         # Every drop is one tick's worth of falling from its start, all on the
-        # same tick: the picture shows one whole frame.
-        ticks_shown(self, drop_heights(picture))
+        # same tick, one before their first landing.
+        self.assertLessEqual(ticks_shown(self, drop_heights(picture)), 54)
 
         score = picture.bounds(is_text_red, (0, 20, 399, 90))
         level = picture.bounds(is_text_red, (400, 20, 799, 90))

@@ -211,11 +211,9 @@ class WindowsBuild(GameTestCase):
         assert_intro_screens(self, screens)
 
         hold_right_from_start(game)  # keeps the box out of harm's way
-        first = drop_heights(game.screenshot())
-        time.sleep(0.3)  # still before the first landing on tick 60
-        later = drop_heights(game.screenshot())
-        self.assertLess(ticks_shown(self, first), ticks_shown(self, later),
-                        f"the drops did not fall: {first} then {later}")
+        _, first = game.frame_of_play(timeout=30)
+        wait_until("the drops to fall on", lambda: game.frame_of_play(timeout=30)[1] > first,
+                   30, 0, seen=game.state_seen)
         self.assertIsNone(game.message_box())
 
         game.keys("keyup", "Right")
