@@ -287,14 +287,14 @@ class XServer:
             raise AssertionError(f"cannot read window {window}")
         return Picture(w, h, data)
 
-    def rows(self, window, top, height):
-        """Some rows of an 800-pixel-wide window as a Picture: no xwininfo and
-        a fraction of the pixels, so cheap enough to follow the box tick by
-        tick."""
-        data = self._xlib().grab(window, 800, height, top)
+    def rows(self, window, top, height, width=800):
+        """Some rows of a window (800 pixels wide, unless told) as a Picture:
+        no xwininfo and a fraction of the pixels, so cheap enough to follow
+        the box tick by tick."""
+        data = self._xlib().grab(window, width, height, top)
         if data is None:
             raise AssertionError(f"cannot read window {window}")
-        return Picture(800, height, data)
+        return Picture(width, height, data)
 
     def save_png(self, window, path):
         run(["import", "-window", str(window), path], self.env)

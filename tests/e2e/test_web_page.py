@@ -16,6 +16,8 @@ import time
 import unittest
 import zipfile
 
+from PIL import Image, ImageOps
+
 import engine_webkit
 import web_engines
 from harness import XServer, wait_until
@@ -281,6 +283,10 @@ class WebPage(WebTestCase):
                 self.assertIsNone(page.started_at())
 
 
+# The status line's rows at the foot of MiniBrowser's window.
+STATUS_ROWS = 60
+
+
 class WebKitWithoutWebDriver(unittest.TestCase):
     """WebKit writes its console out only when it is started without
     WebDriver, and only its own window shows what it really painted (a
@@ -312,20 +318,31 @@ class WebKitWithoutWebDriver(unittest.TestCase):
             return f.read()
 
     def status_line(self, window):
-        """The status line as the window shows it, read by OCR: at this
-        window's size it is the foot of the window."""
-        png = os.path.join(self.folder, "window.png")
-        self.xserver.save_png(window, png)
+        """A reader of the status line as the window shows it (at this
+        window's size, its foot): a call gives the line's text, by OCR."""
         _, _, width, height = self.xserver.geometry(window)
-        subprocess.run(["convert", png, "-crop", f"{width}x60+0+{height - 60}", "+repage",
-                        "-negate", "-scale", "200%", png], check=True)
-        return subprocess.run(["tesseract", png, "stdout"], capture_output=True, text=True,
-                              check=True).stdout
+        png = os.path.join(self.folder, "status-line.png")
+        last = {"rows": None, "text": ""}
 
-    def assert_status_line_painted(self, window, begins, ends):
+        def read():
+            # The rows straight from the X server, and OCR only when they
+            # changed: on a busy machine a read of the whole window through
+            # ImageMagick, then OCR, took seconds each time.
+            rows = self.xserver.rows(window, height - STATUS_ROWS, STATUS_ROWS, width)
+            if rows.data != last["rows"]:
+                last["rows"] = rows.data
+                image = ImageOps.invert(Image.frombytes("RGB", (width, STATUS_ROWS), rows.data))
+                image.resize((2 * width, 2 * STATUS_ROWS), Image.NEAREST).save(png)
+                last["text"] = subprocess.run(["tesseract", png, "stdout"], capture_output=True,
+                                              text=True, check=True).stdout.strip()
+            return last["text"]
+        return read
+
+    def assert_status_line_painted(self, read, begins, ends):
         """Once the line shows the new text at all, it shows all of it."""
         shown = wait_until(f"the status line to say {begins}…",
-                           lambda: begins in (line := self.status_line(window)) and line, 15, 0.2)
+                           lambda: begins in (line := read()) and line, 60, 0.2,
+                           seen=lambda: f"the status line read {read()!r}")
         self.assertIn(ends, shown, "the status line is painted short")
 
     def test_a_load_and_a_game_paint_the_status_line_whole_and_leave_no_console_error(self):
@@ -340,7 +357,8 @@ class WebKitWithoutWebDriver(unittest.TestCase):
 
         _, window, log = self.run_minibrowser("index.html", "Dunmarrow")
         self.xserver.focus(window)
-        self.assert_status_line_painted(window, "Ready:", "tap to start.")
+        status_line = self.status_line(window)
+        self.assert_status_line_painted(status_line, "Ready:", "tap to start.")
 
         def shown(colour, wider_than=0):
             found = self.xserver.screenshot(window).bounds(lambda *rgb: rgb == colour)
@@ -350,7 +368,7 @@ class WebKitWithoutWebDriver(unittest.TestCase):
         subprocess.run(["xdotool", "mousemove", "--window", str(window), str(width // 2),
                         str(height // 2), "click", "1"], env=self.xserver.env, check=True)
         wait_until("the title card", lambda: shown((225, 0, 0)), 10, 0.2)
-        self.assert_status_line_painted(window, "Playing:", "Escape ends the game.")
+        self.assert_status_line_painted(status_line, "Playing:", "Escape ends the game.")
         # The band across the whole game, not the green of the page's icon.
         wait_until("the game's ground band", lambda: shown((0, 255, 0), width / 2), 20, 0.2)
 
@@ -358,9 +376,10 @@ class WebKitWithoutWebDriver(unittest.TestCase):
         # dismisses the game-over box once it is up (before, it does nothing).
         def ended():
             self.xserver.key_to_focus("key", "Return")
-            return "The game has ended" in self.status_line(window)
-        wait_until("the game to end", ended, 15, 0.5)
-        self.assert_status_line_painted(window, "The game has ended", "for a new one.")
+            return "The game has ended" in status_line()
+        wait_until("the game to end", ended, 60, 0.5,
+                   seen=lambda: f"the status line read {status_line()!r}")
+        self.assert_status_line_painted(status_line, "The game has ended", "for a new one.")
         console = self.console(log)
         self.assertNotRegex(console, r"CONSOLE( \w+)? (ERROR|WARN)", console)
 

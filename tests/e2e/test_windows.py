@@ -76,13 +76,22 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def read_text(png):
-    """The lines of text in a screenshot, by OCR, without their spaces: OCR
+def read_text(picture, path):
+    """The lines of text in a picture, by OCR, without their spaces: OCR
     reads the console's fixed-width letters well, its gaps less so (it has
-    read "Regular. ttf" once in a while). At twice the size it reads best."""
-    scaled = png + ".2x.png"
-    subprocess.run(["convert", png, "-scale", "200%", scaled], check=True)
-    out = subprocess.run(["tesseract", scaled, "-"], capture_output=True, text=True,
+    read "Regular. ttf" once in a while). At twice the size it reads best:
+    the picture goes to it doubled, as a plain PPM file at path."""
+    width = 2 * picture.width
+    row = bytearray(3 * width)
+    doubled = bytearray()
+    for y in range(picture.height):
+        line = picture.data[3 * y * picture.width:3 * (y + 1) * picture.width]
+        for channel in range(3):
+            row[channel::6] = row[channel + 3::6] = line[channel::3]
+        doubled += row + row
+    with open(path, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, 2 * picture.height) + doubled)
+    out = subprocess.run(["tesseract", path, "-"], capture_output=True, text=True,
                          check=True).stdout
     return ["".join(line.split()) for line in out.splitlines() if line.strip()]
 
@@ -262,20 +271,24 @@ class WindowsBuild(GameTestCase):
         title = windows_path(exe)  # a console window is named after what it runs
         console = wait_until("the game's console window",
                              lambda: self.x.windows_named(title), 60)[0]
-        shot = os.path.join(self.scratch, "console.png")
+        shot = os.path.join(self.scratch, "console.ppm")
+        _, _, width, height = self.x.geometry(console)
 
         expected = ["".join(line.split()) for line in [FONT_LINE, WAITING_LINE]]
-        seen = []
+        seen = {"pixels": None, "text": []}
 
         def both_lines():
-            self.x.save_png(console, shot)
-            seen.append(read_text(shot))
-            return seen[-1] == expected
+            # The window straight from the X server, and OCR only when it
+            # changed: on a busy machine a read through ImageMagick, then
+            # OCR, took seconds each time.
+            picture = self.x.rows(console, 0, height, width)
+            if picture.data != seen["pixels"]:
+                seen["pixels"] = picture.data
+                seen["text"] = read_text(picture, shot)
+            return seen["text"] == expected
 
-        try:
-            wait_until("the font line and the waiting line", both_lines, 30, 0.5)
-        except AssertionError as error:
-            raise AssertionError(f"{error}; the console read as {seen[-3:]}") from None
+        wait_until("the font line and the waiting line", both_lines, 90, 0.2,
+                   seen=lambda: f"the console reading {seen['text']}")
         time.sleep(3)
         self.assertIsNone(proc.poll(), "the game ended without a key")
         self.assertEqual(self.x.windows_named(title), [console])
