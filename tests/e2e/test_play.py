@@ -44,8 +44,12 @@ class Play(GameTestCase):
     def test_a_frame_shows_band_block_drops_and_score_line(self):
         game = self.start_game()
         game.wait_for_play()
-        # Any whole frame of play will do, up to the hit's on tick 54.
-        picture, _ = game.frame_of_play()
+        # Any whole frame of play from the second on will do, up to the hit's
+        # on tick 54: the score line is drawn after each flip, so the first
+        # frame has none yet.
+        picture, _ = wait_until("a frame from tick 2 on",
+                                lambda: (seen := game.frame_of_play())[1] >= 2 and seen, 10, 0,
+                                seen=game.state_seen)
         if os.environ.get("DUNMARROW_SCREENSHOT"):
             self.x.save_png(game.window, os.environ["DUNMARROW_SCREENSHOT"])
 
