@@ -22,6 +22,32 @@ mergeInto(LibraryManager.library, {
     return Module['drawing'] === 'memory' ? 1 : 0;
   },
 
+  // SDL gives the page a turn after every flip with a sleep of 0 ms. A
+  // timeout of 0 is held back to 4 ms once timeouts nest, and every turn of
+  // the game's runs inside one, so owed ticks (after the tab was frozen, or
+  // on a slow machine) were worked off at no more than some 120 a second.
+  // A message to the page's own channel gives the same turn, unclamped.
+  emscripten_sleep__deps: ['$safeSetTimeout', '$callUserCallback'],
+  emscripten_sleep__postset:
+      'var dunmarrowTurns = new MessageChannel(), dunmarrowAfterTurn = [];' +
+      'dunmarrowTurns.port1.onmessage = function() {' +
+      '  dunmarrowAfterTurn.shift()();' +
+      '};',
+  emscripten_sleep: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      if (ms > 0) {
+        safeSetTimeout(wakeUp, ms);
+        return;
+      }
+      {{{ runtimeKeepalivePush() }}}
+      dunmarrowAfterTurn.push(function() {
+        {{{ runtimeKeepalivePop() }}}
+        callUserCallback(wakeUp);
+      });
+      dunmarrowTurns.port2.postMessage(0);
+    });
+  },
+
   // The page keeps its own title: SDL gives the document the game window's
   // title, which the game leaves empty.
   emscripten_set_window_title: function() {},
