@@ -424,11 +424,17 @@ def play_timeline():
     return _play_timeline
 
 
-def box_x_in(picture):
-    """player_x from the box's red block in a picture (the block starts 5 px
-    left of it), or None when the box is off the window."""
+def box_left_edge(picture):
+    """The box's left edge in a whole picture of the game, or None when it is off."""
     block = picture.bounds(is_box_red, (0, 500, 799, 560))
-    return None if block is None else block[0] + 5
+    return None if block is None else block[0]
+
+
+def box_x_in(picture):
+    """player_x from the box in a picture (its block starts 5 px left of it),
+    or None when the box is off the window."""
+    edge = box_left_edge(picture)
+    return None if edge is None else edge + 5
 
 
 def drop_heights(picture):

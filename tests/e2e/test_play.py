@@ -48,7 +48,7 @@ class Play(GameTestCase):
         # on tick 54: the score line is drawn after each flip, so the first
         # frame has none yet.
         picture, _ = wait_until("a frame from tick 2 on",
-                                lambda: (seen := game.frame_of_play())[1] >= 2 and seen, 10, 0,
+                                lambda: (frame := game.frame_of_play())[1] >= 2 and frame, 10, 0,
                                 seen=game.state_seen)
         if os.environ.get("DUNMARROW_SCREENSHOT"):
             self.x.save_png(game.window, os.environ["DUNMARROW_SCREENSHOT"])

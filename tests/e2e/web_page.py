@@ -25,7 +25,8 @@ import zipfile
 from PIL import Image
 
 import web_engines
-from harness import Picture, Timeout, drop_heights, is_box_red, load_timeline, wait_until
+from harness import (Picture, Timeout, box_left_edge, drop_heights, load_timeline,
+                     wait_until)
 
 WEB_ZIP = os.environ.get("DUNMARROW_WEB_ZIP", "")
 
@@ -249,12 +250,6 @@ class Page:
         box = "off the canvas" if edge is None else f"with its left edge at {edge}"
         return (f"the page {self.state()!r}, exit status {self.exit_status()!r}, "
                 f"the box {box}, the console {self.console()!r}")
-
-
-def box_left_edge(picture):
-    """The box's left edge in the canvas's pixels, or None when it is off."""
-    block = picture.bounds(is_box_red, (0, 500, 799, 560))
-    return None if block is None else block[0]
 
 
 def unpack(zip_path, folder):
