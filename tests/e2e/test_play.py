@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import (GROUND_BAND, SLOT_START, TICK, GameTestCase, drop_heights, is_box_red,
+from harness import (GROUND_BAND, SLOT_START, GameTestCase, drop_heights, is_box_red,
                      is_ground_green, is_text_red, ticks_shown, wait_until)
 
 
@@ -12,11 +12,10 @@ from harness import (GROUND_BAND, SLOT_START, TICK, GameTestCase, drop_heights, 
 class Play(GameTestCase):
     def test_standing_still_is_hit_on_tick_54(self):
         game = self.start_game()
-        play_started = game.wait_for_play()
-        game.wait_for_message_box(timeout=5)
-        seconds = time.monotonic() - play_started
-        # The box follows the hit frame once GTK is up, which takes a while.
-        self.assertTrue(54 * TICK - 0.2 < seconds < 54 * TICK + 3.0, f"{seconds:.2f} s")
+        game.wait_for_play()
+        # The tick of the hit is told by the frame it leaves, not by the
+        # test's clock: the pacing test holds the game to 60 ticks a second.
+        game.wait_for_message_box()
         # The last frame on screen is the one of the hit: every drop one tick's
         # fall short of landing for 54 ticks, slot 6 at 511, just inside the box.
         expected = tuple(y0 + 54 * speed for _, y0, speed in SLOT_START)

@@ -2,7 +2,6 @@
 
 import concurrent.futures
 import os
-import time
 import unittest
 
 from harness import (FAILED_EXIT, FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, GameTestCase,
@@ -18,22 +17,25 @@ class PlayAndLeave(GameTestCase):
         self.assertEqual(self.x.geometry(game.window), (*PLAY_POSITION, 800, 600))
 
         # Escape held: nothing happens until it is released, play goes on.
+        # A second of the game's own ticks, whatever the machine's speed.
         game.keys("keydown", "Escape")
-        before = game.screenshot()
-        time.sleep(1.0)
-        after = game.screenshot()
+        _, held_on = game.frame_of_play()
+        wait_until("the drops to fall on for a second while Escape is held",
+                   lambda: game.frame_of_play()[1] >= held_on + 60, 20, 0,
+                   seen=game.state_seen)
         self.assertIsNone(game.message_box(), "the box came up on the press")
         self.assertIsNone(game.proc.poll())
-        drops_area = (0, 60, 799, 500)
-        self.assertNotEqual(before.bounds(lambda r, g, b: b == 255, drops_area),
-                            after.bounds(lambda r, g, b: b == 255, drops_area),
-                            "the drops stopped falling while Escape was held")
 
-        released = time.monotonic()
+        # The box comes on the release, within a tick or two of it: the frame
+        # left on screen under the box is the last one played. GTK may take
+        # seconds to bring up its first window on a busy machine, so the
+        # promptness is told in the game's ticks, not the test's seconds.
+        _, before_release = game.frame_of_play()
         game.keys("keyup", "Escape")
-        game.wait_for_message_box(timeout=5)
-        # At once, give or take GTK bringing up its first window.
-        self.assertLess(time.monotonic() - released, 3.0)
+        game.wait_for_message_box()
+        _, under_the_box = game.frame_of_play()
+        self.assertLessEqual(under_the_box - before_release, 30,
+                             "play went on for half a second after Escape was let go")
         game.keys("keyup", "Right")
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
@@ -43,7 +45,7 @@ class PlayAndLeave(GameTestCase):
     def test_a_hit_also_ends_with_the_box_and_status_0(self):
         game = self.start_game()
         game.wait_for_play()
-        game.wait_for_message_box(timeout=5)
+        game.wait_for_message_box()
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
 
