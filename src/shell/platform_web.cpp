@@ -2,9 +2,9 @@
 // (web/, game-page.js first) fetches the font into the working folder,
 // starts main, shows standard output and error in its console area, owns
 // the game-over box and records the exit status. platform_web.js marks the
-// page's loss of the focus, keeps the page's title, hands each flipped
-// frame to the page and mends the cost of the library's glGetError calls
-// here.
+// page's loss of the focus, ends the game when its WebGL context is lost,
+// keeps the page's title, hands each flipped frame to the page and mends
+// the cost of the library's glGetError calls here.
 #include "shell/platform.h"
 
 #include <SDL2/SDL.h>
@@ -18,6 +18,10 @@ extern "C" int dunmarrow_focus_is_leaving();
 
 // Whether the page has the game draw in memory (drawing.js chose).
 extern "C" int dunmarrow_draws_in_memory();
+
+// Has the game end at once when the canvas's WebGL context is lost
+// (platform_web.js).
+extern "C" void dunmarrow_end_at_once_if_the_context_is_lost();
 
 // SDL releases every held key when the page loses the focus, just before
 // it reports the focus loss. Its own key state, which the library reads
@@ -38,8 +42,12 @@ EM_ASYNC_JS(void, show_page_message_box,
 // The page gives every program its standard streams.
 void guard_standard_streams() {}
 
-// The canvas is part of the page: it cannot go away while the game runs.
-void end_at_once_if_the_display_is_lost() {}
+// The canvas is part of the page and cannot go away, but the GPU behind it
+// can: a phone drops a page's WebGL context when the browser goes to the
+// background, and so does a browser whose GPU resets.
+void end_at_once_if_the_display_is_lost() {
+    dunmarrow_end_at_once_if_the_context_is_lost();
+}
 
 // Where the page has no WebGL, or its WebGL is drawn in software, the
 // library draws in memory and its flip puts the frame into the shown canvas.

@@ -1,5 +1,6 @@
 // Linked into the web build (--js-library). It tells the platform code when
-// the page is losing the focus and how the page has the game draw, keeps
+// the page is losing the focus and how the page has the game draw, ends the
+// game when its WebGL context is lost, keeps
 // the page's title, and replaces two pieces of emscripten's WebGL layer
 // that the library's drawing meets.
 mergeInto(LibraryManager.library, {
@@ -15,6 +16,32 @@ mergeInto(LibraryManager.library, {
       '}, true);',
   dunmarrow_focus_is_leaving: function() {
     return dunmarrowLosingFocus ? 1 : 0;
+  },
+
+  // A lost WebGL context takes every texture the game made at start-up with
+  // it (the font's glyphs among them), and the game makes its display and
+  // font once, so a context given back would draw nothing of them. The game
+  // ends at once, as the desktop's does when its display is lost: one line
+  // in the console area and status 1 (Module.onDisplayLost, the page). No
+  // turn of the game's runs after that, so nothing is drawn into the dead
+  // context nor torn down in it.
+  //
+  // Where the game draws in memory, its frames go to a 2D canvas, which the
+  // browser may also lose and then gives back empty. The library puts only
+  // the rectangles that changed into it, so the whole of the last frame is
+  // put back at once.
+  dunmarrow_end_at_once_if_the_context_is_lost: function() {
+    Module.canvas.addEventListener('webglcontextlost', function() {
+      err('lost the connection to the display!');
+      ABORT = true;
+      Module.onDisplayLost(1);
+    }, { once: true });
+    Module.canvas.addEventListener('contextrestored', function() {
+      var sdl = Module['SDL2'];
+      if (sdl && sdl.ctx && sdl.image) {
+        sdl.ctx.putImageData(sdl.image, 0, 0);
+      }
+    });
   },
 
   // Whether the page chose to have the game draw in memory (drawing.js).

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from harness import drop_heights, is_text_red, ticks_shown, wait_until
-from web_page import WebGameCase, WebTestCase, box_left_edge
+from web_page import Page, WebGameCase, WebTestCase, box_left_edge
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
 
@@ -150,6 +150,65 @@ class BothWaysOfDrawing(WebTestCase):
                                  and webgl.at(x, y)[1:] == memory.at(x, y)[1:] == (0, 0))]
         self.assertEqual(differing[:5], [], f"{len(differing)} pixels differ: " + ", ".join(
             f"{webgl.at(x, y)} and {memory.at(x, y)} at {x, y}" for x, y in differing[:5]))
+
+
+class LostDisplay(WebTestCase):
+    """A phone drops a page's WebGL context when the browser goes to the
+    background, and a browser drops it when its GPU resets. The game's
+    textures go with it, so the game ends at once, as the desktop's does
+    when its display is lost, and the page offers a new one; a context the
+    browser would give back changes nothing."""
+
+    LOSE = """
+        const lose = Module.ctx.getExtension('WEBGL_lose_context');
+        window.dunmarrowLose = lose;
+        lose.loseContext();"""
+
+    def test_a_lost_context_ends_the_game_at_once_with_status_1(self):
+        def in_play(page):
+            self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+
+        def box_up(page):
+            self.wait_for_play(page)
+            page.wait_for_message_box()
+
+        for when, reach in (("mid-play", in_play), ("with the game-over box up", box_up)):
+            for restored in (False, True):
+                with self.subTest(when, restored=restored):
+                    page = self.open_page(query="?drawing=webgl")
+                    reach(page)
+                    page.js(self.LOSE)
+                    self.assertEqual(page.wait_for_exit(), "1")
+                    if restored:
+                        page.js("window.dunmarrowLose.restoreContext();")
+                    page.wait_for_state("ended")
+                    self.assertEqual(page.console(), "lost the connection to the display!\n")
+                    self.assertIsNone(page.message_box())
+                    self.assertEqual(
+                        page.js("return document.getElementById('state').textContent;"),
+                        "The game has ended (status 1). Play again for a new one.")
+                    self.assert_no_console_errors(page)
+                    page.keys("keyup", "Right")  # for the next game's press
+                    self.browser.click("play-again")
+                    Page(self.browser).wait_for_state("waiting")
+
+    def test_a_lost_2d_canvas_gets_its_whole_frame_back(self):
+        # Drawn in memory, each frame goes into the shown canvas's 2D context,
+        # which a browser under memory pressure may lose and give back empty;
+        # only the rectangles that changed would come in again. No engine
+        # can be told to lose a 2D context, so the test does what the browser
+        # does: empties the canvas and says it is back, on the title card,
+        # which stays still for 5 s.
+        page = self.open_page(query="?drawing=memory")
+        self.wait_for_title_card(page)
+        _, before = page.canvas()
+        page.js("""
+            const canvas = document.getElementById('canvas');
+            canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+            canvas.dispatchEvent(new Event('contextrestored'));""")
+        _, after = page.canvas()
+        self.assertIsNotNone(after.ink_bounds(), "the canvas stayed empty")
+        self.assertEqual(after.data, before.data)
 
 
 class WithoutWebGL(WebTestCase):

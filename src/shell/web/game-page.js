@@ -9,7 +9,7 @@
 
 import { chooseDrawing } from "./drawing.js";
 import { setUpFullscreen } from "./fullscreen.js";
-import { showMessageBox } from "./message-box.js";
+import { closeMessageBox, showMessageBox } from "./message-box.js";
 import { keepForOffline, takeNewBuilds } from "./offline.js";
 import { setUpTouchControls } from "./touch-controls.js";
 import { keepScreenOn, letScreenDim } from "./wake-lock.js";
@@ -75,8 +75,10 @@ async function play() {
   enter("running", matchMedia("(pointer: coarse)").matches ? TEXTS.runningByTouch : null);
   window.dunmarrowStartedAt = performance.now();
   keepScreenOn();
-  const exitStatus = (await Module.ccall("main", "number", ["number", "number"], [0, 0],
-                                         { async: true })) & 255;
+  const exitStatus = (await Promise.race([
+    Module.ccall("main", "number", ["number", "number"], [0, 0], { async: true }),
+    displayLost,
+  ])) & 255;
   letScreenDim();
   body.dataset.exitStatus = String(exitStatus);
   enter("ended", "The game has ended" + (exitStatus === 0 ? "" : " (status " + exitStatus + ")") +
@@ -139,6 +141,11 @@ function instantiateWasm(imports, receiveInstance) {
   return {}; // the exports come to receiveInstance
 }
 
+// The game ends at once, with this status, when its display is lost (its
+// WebGL context): main never returns then.
+let endForLostDisplay;
+const displayLost = new Promise(function (resolve) { endForLostDisplay = resolve; });
+
 const drawing = chooseDrawing(shown, drawn);
 const font = fetchFont();
 const wasm = fetch("dunmarrow.wasm", { credentials: "same-origin" });
@@ -151,6 +158,10 @@ const runtime = new Promise(function (resolve) {
     print: write,
     printErr: write,
     showMessageBox: showMessageBox,
+    onDisplayLost: function (status) {
+      closeMessageBox();
+      endForLostDisplay(status);
+    },
     onRuntimeInitialized: resolve,
     onAbort: fail, // the .wasm missing or damaged
   };

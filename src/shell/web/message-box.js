@@ -28,3 +28,11 @@ export function showMessageBox(title, heading, text) {
     document.getElementById("message-box-ok").focus();
   });
 }
+
+// The game ends while its box is up when its display is lost: the box goes
+// with it, as the desktop's does.
+export function closeMessageBox() {
+  if (box.open) {
+    box.close();
+  }
+}

@@ -1,0 +1,128 @@
+"""How far the web game's frames fall behind its clock, with nothing looking
+while it plays: each engine opens the page, Right goes down on the title
+card, and the page then plays untouched for the intro and --seconds of
+play. A few lines put in the page before its gate opens stamp each frame
+the game hands to the shown canvas (one stamp per turn of the page, however
+many rectangles the frame is put in with); they are read once at the end,
+with one picture of the canvas to check that the count of frames is the
+tick on it, once Escape has ended the game.
+
+The clock starts 2 s after the intro's last screen (its rest), the earliest
+the game's timer can start; tick n is due n/60 s later. Lateness at t is
+the ticks due by t less the frames stamped by t.
+
+Run with Debian's python3 (selenium). Wrap it in taskset, with busy
+processes beside it, to see the game under load, e.g.
+
+    taskset -c 13,14 stress-ng --cpu 2 &
+    taskset -c 13,14 /usr/bin/python3 bench/measure_lateness.py TIMELINE WEB_DIR
+
+usage: measure_lateness.py TIMELINE WEB_DIR [--seconds N] [--rounds N]
+                           [--engines E,...] [--drawing memory|webgl]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+arguments = argparse.ArgumentParser()
+arguments.add_argument("timeline")
+arguments.add_argument("web_dir")
+arguments.add_argument("--seconds", type=float, default=10.0)
+arguments.add_argument("--rounds", type=int, default=3)
+arguments.add_argument("--engines", default="chromium,webkit,firefox")
+arguments.add_argument("--drawing", choices=("memory", "webgl"))
+ARGS = arguments.parse_args()
+os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
+
+import harness  # noqa: E402  (reads the path above)
+import web_engines  # noqa: E402
+import web_page  # noqa: E402
+
+INTRO_SCREENS = 4  # the title card, READY?, SET, GO!
+LAST_REST = 2.0  # GO! stays this long before play
+
+# Stamps the page's clock on the first of each turn's calls that put a frame
+# into the shown canvas, whichever way the game draws.
+STAMP_FRAMES = """
+window.benchFrames = [];
+let stamped = false;
+function stamp() {
+  if (!stamped) {
+    stamped = true;
+    window.benchFrames.push(performance.now());
+    queueMicrotask(function () { stamped = false; });
+  }
+}
+for (const [type, name] of [[CanvasRenderingContext2D, "putImageData"],
+                            [CanvasRenderingContext2D, "drawImage"],
+                            [ImageBitmapRenderingContext, "transferFromImageBitmap"]]) {
+  const original = type.prototype[name];
+  type.prototype[name] = function () { stamp(); return original.apply(this, arguments); };
+}
+"""
+
+
+def one_round(engine, timeline):
+    """Lateness (ticks) 5 s into play, the most over the whole stretch, the
+    ticks a second over it, and whether the count matched the canvas."""
+    server = web_page.Server(ARGS.web_dir)
+    browser = web_engines.launch(engine)
+    try:
+        page = web_page.Page(browser, server.url,
+                             "?drawing=" + ARGS.drawing if ARGS.drawing else "")
+        page.wait_for_state("waiting")
+        page.js(STAMP_FRAMES)
+        page.start()
+        harness.wait_until("the title card", lambda: len(page.js("return benchFrames;")), 10, 0.1)
+        page.keys("keydown", "Right")
+        time.sleep(5 + 3 * 2 + 1 + ARGS.seconds)  # the intro's rests, then play
+        # Escape ends the game, so that the frames stamped and the canvas agree.
+        page.keys("key", "Escape")
+        page.wait_for_message_box(30)
+        frames = [t / 1000 for t in page.js("return benchFrames;")]
+        _, picture = page.canvas()
+        shown = timeline.get(harness.drop_heights(picture))
+    finally:
+        browser.quit()
+        server.close()
+    play = frames[INTRO_SCREENS:]
+    start = frames[INTRO_SCREENS - 1] + LAST_REST
+
+    def late_at(t):
+        return int((t - start) * 60) - sum(1 for f in play if f <= t)
+    # Lateness is largest just before a frame lands, so it is read there.
+    worst = max(late_at(f - 1e-6) for f in play if f < start + ARGS.seconds)
+    end = start + ARGS.seconds
+    if os.environ.get("BENCH_DEBUG"):
+        print([(round(f - start, 2), late_at(f - 1e-6)) for f in play if late_at(f - 1e-6) > 3][:40], file=sys.stderr)
+    rate = sum(1 for f in play if start + 1 <= f <= end) / (ARGS.seconds - 1)
+    return late_at(start + 5), worst, rate, shown == len(play)
+
+
+def main():
+    timeline = harness.load_timeline(int(60 * (ARGS.seconds + 20)))
+    print(f"| engine | behind 5 s into play (ticks) | most behind in {ARGS.seconds:.0f} s "
+          "| ticks a second after the first | rounds |")
+    print("|---|---|---|---|---|")
+    for engine in ARGS.engines.split(","):
+        if web_engines.missing(engine):
+            print(f"| {engine} | {web_engines.missing(engine)} | | | |")
+            continue
+        rounds = [one_round(engine, timeline) for _ in range(ARGS.rounds)]
+        if not all(r[3] for r in rounds):
+            print(f"{engine}: the count of frames is not the tick on the canvas", file=sys.stderr)
+            sys.exit(1)
+        at5 = [r[0] for r in rounds]
+        worst = [r[1] for r in rounds]
+        rate = [r[2] for r in rounds]
+        print(f"| {engine} | {statistics.median(at5)} ({min(at5)}–{max(at5)}) "
+              f"| {statistics.median(worst)} ({min(worst)}–{max(worst)}) "
+              f"| {statistics.median(rate):.1f} | {len(rounds)} |")
+
+
+if __name__ == "__main__":
+    main()
