@@ -97,8 +97,6 @@ def one_round(engine, timeline):
     # Lateness is largest just before a frame lands, so it is read there.
     worst = max(late_at(f - 1e-6) for f in play if f < start + ARGS.seconds)
     end = start + ARGS.seconds
-    if os.environ.get("BENCH_DEBUG"):
-        print([(round(f - start, 2), late_at(f - 1e-6)) for f in play if late_at(f - 1e-6) > 3][:40], file=sys.stderr)
     rate = sum(1 for f in play if start + 1 <= f <= end) / (ARGS.seconds - 1)
     return late_at(start + 5), worst, rate, shown == len(play)
 

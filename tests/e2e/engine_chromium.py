@@ -49,7 +49,16 @@ def chromium_driver(page_load_strategy="normal", webgl=True):
 
 class Chromium(SeleniumEngine):
     name = "chromium"
-    can = frozenset({"touch", "screens", "desktop screens", "console", "install", "fullscreen"})
+    can = frozenset({"touch", "screens", "desktop screens", "console", "install", "fullscreen",
+                     "background"})
+
+    def to_background(self):
+        # What Chromium does to a tab left in the background: frozen, no
+        # task of the page runs.
+        self.driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "frozen"})
+
+    def to_front(self):
+        self.driver.execute_cdp_cmd("Page.setWebLifecycleState", {"state": "active"})
 
     def touch(self, kind, points):
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {

@@ -62,7 +62,8 @@ def user_js(prefs):
 
 class Firefox:
     name = "firefox"
-    can = frozenset({"touch", "screens", "desktop screens", "console", "fullscreen"})
+    can = frozenset({"touch", "screens", "desktop screens", "console", "fullscreen",
+                     "background"})
 
     def __init__(self, webgl):
         self.webgl = webgl
@@ -158,6 +159,17 @@ class Firefox:
     def quit(self):
         self._stop()
         self.xserver.__exit__(None, None, None)
+
+    def to_background(self):
+        # Another tab in front: Firefox then runs the page's timers about
+        # once a second.
+        self.other_tab = self.connection.command(
+            "browsingContext.create", {"type": "tab", "background": False})["context"]
+        self.connection.command("browsingContext.activate", {"context": self.other_tab})
+
+    def to_front(self):
+        self.connection.command("browsingContext.activate", {"context": self.top})
+        self.connection.command("browsingContext.close", {"context": self.other_tab})
 
     def _navigated(self, method, params):
         self.connection.command(method, dict(params, context=self.top, wait="complete"),

@@ -16,7 +16,7 @@ import time
 import unittest
 
 from harness import assert_intro_screens, assert_rests
-from web_page import WebGameCase, box_left_edge, sleep_until
+from web_page import INTRO_SCREENS, LAST_REST, WebGameCase, box_left_edge, sleep_until
 
 TICKS_PER_SECOND = 60
 
@@ -110,6 +110,64 @@ class WebGameTiming(WebGameCase):
         self.assertEqual(page.js("return document.title;"), "Dunmarrow")
         self.assert_no_console_errors(page)
         self.quit_with_escape(page)
+
+
+class BackInFront(WebGameCase):
+    """A tab the player leaves for another: Chromium freezes it, Firefox runs
+    its timers about once a second. Back in front, the game works off the
+    ticks it owes, each with its own frame, as fast as the page allows."""
+
+    AWAY = 5.0  # 300 ticks owed
+    # On time again within this long of coming back. Working off at no more
+    # than twice real time, as the page did while each of its turns was a
+    # clamped timeout, takes at least as long as the time away. Measured
+    # with looks every 0.2 s: 0.3 s quiet in Chromium, 1.1-1.4 s on 2 busy
+    # cores; Firefox keeps the game on time behind another tab.
+    CATCH_UP = AWAY / 2
+
+    def test_every_owed_tick_is_flipped_in_order_then_escape_acts_within_a_frame(self):
+        self.needs("background")
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        page.record_flips()
+        page.start()
+        self.hold_right_from_start(page)
+        # The clock starts at the earliest the game's timer can.
+        start = page.flips(0, INTRO_SCREENS)[-1] + LAST_REST
+
+        def behind(stamp, tick):
+            return (stamp - start) * TICKS_PER_SECOND - tick
+
+        sleep_until(page, start + 2.0)
+        self.browser.to_background()
+        time.sleep(self.AWAY)
+        self.browser.to_front()
+        back = page.now()
+        looks = []
+        while not looks or behind(*looks[-1]) > 3:
+            if looks:
+                time.sleep(0.2)  # each look holds the page up
+            stamp, picture = page.canvas()
+            looks.append((stamp, self.tick_shown(picture)))
+            self.assertLess(stamp - back, 30, f"still {behind(*looks[-1]):.0f} ticks behind")
+        ticks = [tick for _, tick in looks]
+        self.assertEqual(ticks, sorted(ticks), "a frame of an earlier tick came later")
+        self.assertLess(looks[-1][0] - back, self.CATCH_UP,
+                        f"{looks[-1][0] - back:.2f} s to be on time again; the ticks seen after "
+                        f"coming back: {ticks}")
+
+        # On time, an Escape let go is acted on at once: the ticks owed at
+        # its release (at most the 3 it may be behind) and no more.
+        page.keys("key", "Escape")
+        page.wait_for_message_box()
+        (at_release,) = page.flips_at_escape()
+        self.assertLessEqual(page.flip_count() - at_release, 3)
+        # Every tick was drawn and flipped, none merged, none twice: the
+        # frames of play counted are the tick of the last.
+        _, picture = page.canvas()
+        self.assertEqual(self.tick_shown(picture), page.flip_count() - INTRO_SCREENS)
+        page.keys("key", "Return")
+        self.assertEqual(page.wait_for_exit(), "0")
 
 
 if __name__ == "__main__":

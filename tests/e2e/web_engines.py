@@ -14,7 +14,8 @@ Each engine is an object with:
       ("touch": real touches; "screens": emulated screens of any size,
       a phone's too; "desktop screens": those of a desktop; "console": the
       console's errors; "install": the manifest's installability;
-      "fullscreen": the page may go fullscreen)
+      "fullscreen": the page may go fullscreen; "background": the tab
+      sent to the background and brought back)
   go(url), reload()            navigate, and wait for the load
   js(script, *args)            run a function body (arguments[i] are the
                                args) in the current document; a promise it
@@ -29,6 +30,8 @@ Each engine is an object with:
   errors()                     the console's error lines so far
   installability_errors()      what keeps the page from being installed
   enter_frame(element_id), leave_frame()   into an iframe and back out
+  to_background(), to_front()  the page's tab sent behind and brought back,
+                               as the engine treats a tab the player left
   quit()
 
 DUNMARROW_WEB_ENGINE names the engine a test run uses (chromium by

@@ -95,6 +95,41 @@ BOX_EDGE = """
     return null;"""
 
 
+RECORD_FLIPS = """
+    window.dunmarrowFlips = [];
+    window.dunmarrowFlipsAtEscape = [];
+    let stamped = false;
+    function stamp() {
+      if (!stamped) {
+        stamped = true;
+        dunmarrowFlips.push(performance.now());
+        queueMicrotask(function () { stamped = false; });
+      }
+    }
+    const shown = document.getElementById("canvas");
+    for (const [type, name] of [[CanvasRenderingContext2D, "putImageData"],
+                                [CanvasRenderingContext2D, "drawImage"],
+                                [ImageBitmapRenderingContext, "transferFromImageBitmap"]]) {
+      const original = type.prototype[name];
+      type.prototype[name] = function () {
+        if (this.canvas === shown) {
+          stamp();
+        }
+        return original.apply(this, arguments);
+      };
+    }
+    window.addEventListener("keyup", function (event) {
+      if (event.key === "Escape") {
+        dunmarrowFlipsAtEscape.push(dunmarrowFlips.length);
+      }
+    }, true);"""
+
+# The intro flips four screens (the title card, READY?, SET, GO!) and rests
+# 2 s on the last before play: the game's timer starts no sooner.
+INTRO_SCREENS = 4
+LAST_REST = 2.0
+
+
 class Page:
     """One load of the game's page in a browser (web_engines.py). The game
     runs once, from the start gate: start() passes it with a click, as a
@@ -172,6 +207,27 @@ class Page:
         png = base64.b64decode(url.split(",", 1)[1])
         rgb = Image.open(io.BytesIO(png)).convert("RGB").tobytes()
         return stamp / 1000.0, Picture(800, 600, rgb)
+
+    def record_flips(self):
+        """From now on the page stamps each frame the game hands to the shown
+        canvas, whichever way it draws (one stamp per turn of the page,
+        however many rectangles the frame is put in with), and the count of
+        frames at each release of Escape. A push of a number a frame: the
+        game's timing is not touched. Call before the gate opens."""
+        self.js(RECORD_FLIPS)
+
+    def flips(self, first=0, last=None):
+        """Page times (seconds) of the frames recorded, from first to last."""
+        return [t / 1000 for t in self.js(
+            "return dunmarrowFlips.slice(arguments[0], arguments[1] === null ? undefined : "
+            "arguments[1]);", first, last)]
+
+    def flip_count(self):
+        return self.js("return dunmarrowFlips.length;")
+
+    def flips_at_escape(self):
+        """The count of frames at each release of Escape the page got."""
+        return self.js("return dunmarrowFlipsAtEscape;")
 
     def pixel(self, x, y):
         """(page time in seconds, (r, g, b)) of one pixel of the canvas: cheap."""

@@ -4,26 +4,38 @@
 "use strict";
 
 const box = document.getElementById("message-box");
+let dismissShown = null;
 
 export function showMessageBox(title, heading, text) {
   document.getElementById("message-box-title").textContent = title;
   document.getElementById("message-box-heading").textContent = heading;
   document.getElementById("message-box-text").textContent = text;
   return new Promise(function (resolve) {
+    // Each way of dismissing the box ends the wait here, not in the
+    // dialog's close event: Chromium drops that event in a page that was
+    // frozen in the background and brought back, and the game would wait
+    // for ever.
+    function dismiss() {
+      box.removeEventListener("keydown", onKey);
+      box.removeEventListener("submit", dismiss);
+      dismissShown = null;
+      if (box.open) {
+        box.close();
+      }
+      resolve();
+    }
     // The keys are taken here, before the game's own keyboard handling
     // sees them.
     function onKey(event) {
       if (event.key === "Enter" || event.key === "Escape") {
         event.preventDefault();
         event.stopPropagation();
-        box.close();
+        dismiss();
       }
     }
     box.addEventListener("keydown", onKey);
-    box.addEventListener("close", function () {
-      box.removeEventListener("keydown", onKey);
-      resolve();
-    }, { once: true });
+    box.addEventListener("submit", dismiss); // OK
+    dismissShown = dismiss;
     box.showModal();
     document.getElementById("message-box-ok").focus();
   });
@@ -32,7 +44,7 @@ export function showMessageBox(title, heading, text) {
 // The game ends while its box is up when its display is lost: the box goes
 // with it, as the desktop's does.
 export function closeMessageBox() {
-  if (box.open) {
-    box.close();
+  if (dismissShown) {
+    dismissShown();
   }
 }
