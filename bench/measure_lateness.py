@@ -1,11 +1,10 @@
 """How far the web game's frames fall behind its clock, with nothing looking
 while it plays: each engine opens the page, Right goes down on the title
 card, and the page then plays untouched for the intro and --seconds of
-play. A few lines put in the page before its gate opens stamp each frame
-the game hands to the shown canvas (one stamp per turn of the page, however
-many rectangles the frame is put in with); they are read once at the end,
-with one picture of the canvas to check that the count of frames is the
-tick on it, once Escape has ended the game.
+play. The page stamps each frame the game hands to the shown canvas
+(web_page.Page.record_flips); the stamps are read once at the end, with
+one picture of the canvas to check that the count of frames is the tick on
+it, once Escape has ended the game.
 
 The clock starts 2 s after the intro's last screen (its rest), the earliest
 the game's timer can start; tick n is due n/60 s later. Lateness at t is
@@ -42,30 +41,6 @@ import harness  # noqa: E402  (reads the path above)
 import web_engines  # noqa: E402
 import web_page  # noqa: E402
 
-INTRO_SCREENS = 4  # the title card, READY?, SET, GO!
-LAST_REST = 2.0  # GO! stays this long before play
-
-# Stamps the page's clock on the first of each turn's calls that put a frame
-# into the shown canvas, whichever way the game draws.
-STAMP_FRAMES = """
-window.benchFrames = [];
-let stamped = false;
-function stamp() {
-  if (!stamped) {
-    stamped = true;
-    window.benchFrames.push(performance.now());
-    queueMicrotask(function () { stamped = false; });
-  }
-}
-for (const [type, name] of [[CanvasRenderingContext2D, "putImageData"],
-                            [CanvasRenderingContext2D, "drawImage"],
-                            [ImageBitmapRenderingContext, "transferFromImageBitmap"]]) {
-  const original = type.prototype[name];
-  type.prototype[name] = function () { stamp(); return original.apply(this, arguments); };
-}
-"""
-
-
 def one_round(engine, timeline):
     """Lateness (ticks) 5 s into play, the most over the whole stretch, the
     ticks a second over it, and whether the count matched the canvas."""
@@ -75,22 +50,22 @@ def one_round(engine, timeline):
         page = web_page.Page(browser, server.url,
                              "?drawing=" + ARGS.drawing if ARGS.drawing else "")
         page.wait_for_state("waiting")
-        page.js(STAMP_FRAMES)
+        page.record_flips()
         page.start()
-        harness.wait_until("the title card", lambda: len(page.js("return benchFrames;")), 10, 0.1)
+        harness.wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
         time.sleep(5 + 3 * 2 + 1 + ARGS.seconds)  # the intro's rests, then play
         # Escape ends the game, so that the frames stamped and the canvas agree.
         page.keys("key", "Escape")
         page.wait_for_message_box(30)
-        frames = [t / 1000 for t in page.js("return benchFrames;")]
+        frames = page.flips()
         _, picture = page.canvas()
         shown = timeline.get(harness.drop_heights(picture))
     finally:
         browser.quit()
         server.close()
-    play = frames[INTRO_SCREENS:]
-    start = frames[INTRO_SCREENS - 1] + LAST_REST
+    play = frames[web_page.INTRO_SCREENS:]
+    start = frames[web_page.INTRO_SCREENS - 1] + web_page.LAST_REST
 
     def late_at(t):
         return int((t - start) * 60) - sum(1 for f in play if f <= t)
