@@ -118,12 +118,13 @@ class BackInFront(WebGameCase):
     ticks it owes, each with its own frame, as fast as the page allows."""
 
     AWAY = 5.0  # 300 ticks owed
-    # On time again within this long of coming back. Working off at no more
-    # than twice real time, as the page did while each of its turns was a
-    # clamped timeout, takes at least as long as the time away. Measured
-    # with looks every 0.2 s: 0.3 s quiet in Chromium, 1.1-1.4 s on 2 busy
-    # cores; Firefox keeps the game on time behind another tab.
-    CATCH_UP = AWAY / 2
+    # On time again within this long of coming back: the owed ticks are
+    # worked off at more than twice real time, not merely kept up with. How
+    # fast is the benchmarks' (bench/measure_slowdown.py: 0.24 s here, quiet,
+    # and 2.23 s while each turn was a clamped timeout); from the page's
+    # stamps in Chromium, 2.5 s on 2 busy cores, where the CPU is what
+    # holds it. Firefox keeps the game on time behind another tab.
+    CATCH_UP = 0.8 * AWAY
 
     def test_every_owed_tick_is_flipped_in_order_then_escape_acts_within_a_frame(self):
         self.needs("background")
@@ -132,29 +133,38 @@ class BackInFront(WebGameCase):
         page.record_flips()
         page.start()
         self.hold_right_from_start(page)
-        # The clock starts at the earliest the game's timer can.
-        start = page.flips(0, INTRO_SCREENS)[-1] + LAST_REST
-
-        def behind(stamp, tick):
-            return (stamp - start) * TICKS_PER_SECOND - tick
-
-        sleep_until(page, start + 2.0)
+        # Two seconds of play on time before the tab goes behind.
+        sleep_until(page, page.flips(0, INTRO_SCREENS)[-1] + LAST_REST + 2.0)
         self.browser.to_background()
         time.sleep(self.AWAY)
         self.browser.to_front()
         back = page.now()
-        looks = []
-        while not looks or behind(*looks[-1]) > 3:
-            if looks:
-                time.sleep(0.2)  # each look holds the page up
-            stamp, picture = page.canvas()
-            looks.append((stamp, self.tick_shown(picture)))
-            self.assertLess(stamp - back, 30, f"still {behind(*looks[-1]):.0f} ticks behind")
-        ticks = [tick for _, tick in looks]
+        # Nothing looks at the canvas while the game works off what it owes:
+        # a whole picture holds the page up while it is made, and on 2 busy
+        # cores looks every 0.2 s slowed the work-off more than the bound
+        # allows. The page's stamps of its frames tell when it was on time.
+        sleep_until(page, back + self.CATCH_UP + 1.0)
+        flips = page.flips(INTRO_SCREENS)
+        # The game's clock: a frame never comes before its tick's time, so
+        # the frames played before the tab went behind bound when the timer
+        # started from above.
+        start = min(f - (n + 1) / TICKS_PER_SECOND for n, f in enumerate(flips)
+                    if f < back - self.AWAY - 0.5)
+
+        def behind(t):
+            return (t - start) * TICKS_PER_SECOND - sum(1 for f in flips if f <= t)
+        on_time = next((f for f in flips if f >= back and behind(f) <= 3), None)
+        self.assertIsNotNone(on_time, f"still {behind(flips[-1]):.0f} ticks behind "
+                                      f"{flips[-1] - back:.2f} s after coming back")
+        self.assertLess(on_time - back, self.CATCH_UP,
+                        f"{on_time - back:.2f} s to be on time again")
+        # What the player sees goes on forward from there.
+        ticks = []
+        for _ in range(3):
+            ticks.append(self.tick_shown(page.canvas()[1]))
+            time.sleep(0.2)
         self.assertEqual(ticks, sorted(ticks), "a frame of an earlier tick came later")
-        self.assertLess(looks[-1][0] - back, self.CATCH_UP,
-                        f"{looks[-1][0] - back:.2f} s to be on time again; the ticks seen after "
-                        f"coming back: {ticks}")
+        self.assertLess(ticks[0], ticks[-1], "the game stopped")
 
         # On time, an Escape let go is acted on at once: the ticks owed at
         # its release (at most the 3 it may be behind) and no more.
