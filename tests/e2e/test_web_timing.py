@@ -119,9 +119,9 @@ class BackInFront(WebGameCase):
 
     AWAY = 5.0  # 300 ticks owed
     # On time again within this long of coming back: the owed ticks are
-    # worked off at more than twice real time, not merely kept up with. How
-    # fast is the benchmarks' (bench/measure_slowdown.py: 0.24 s here, quiet,
-    # and 2.23 s while each turn was a clamped timeout); from the page's
+    # worked off at more than twice real time, not merely kept up with. The
+    # speed itself is for the benchmarks (bench/measure_slowdown.py: 0.24 s
+    # quiet, and 2.23 s while each turn was a clamped timeout); from the page's
     # stamps in Chromium, 2.5 s on 2 busy cores, where the CPU is what
     # holds it. Firefox keeps the game on time behind another tab.
     CATCH_UP = 0.8 * AWAY
