@@ -96,6 +96,9 @@ BOX_EDGE = """
 
 
 RECORD_FLIPS = """
+    if (window.dunmarrowFlips) {
+      return;
+    }
     window.dunmarrowFlips = [];
     window.dunmarrowFlipsAtEscape = [];
     let stamped = false;
@@ -141,6 +144,7 @@ class Page:
         self.browser = browser
         if url is not None:
             browser.go(url + "index.html" + query)
+            self.record_flips()
 
     def js(self, script, *args):
         return self.browser.js(script, *args)
@@ -213,8 +217,12 @@ class Page:
         canvas, whichever way it draws (one stamp per turn of the page,
         however many rectangles the frame is put in with), and the count of
         frames at each release of Escape. A push of a number a frame: the
-        game's timing is not touched. Call before the gate opens."""
+        game's timing is not touched. Call before the gate opens; a page
+        opened here does so already, and a second call changes nothing."""
         self.js(RECORD_FLIPS)
+
+    def records_flips(self):
+        return self.js("return Array.isArray(window.dunmarrowFlips);")
 
     def flips(self, first=0, last=None):
         """Page times (seconds) of the frames recorded, from first to last."""
@@ -361,10 +369,15 @@ class WebTestCase(unittest.TestCase):
             page.start()
         return page
 
-    def wait_for_title_card(self, page, timeout=10):
+    def wait_for_title_card(self, page, timeout=30):
         """Waits for the intro's first screen: the game has its display, and
-        keys reach it from now on."""
-        wait_until("the title card", lambda: page.js(ANY_INK), timeout, 0.1)
+        keys reach it from now on. The title card is the first frame the
+        game hands over, so on a page that stamps its frames the wait reads
+        a count and costs the page nothing, where a whole picture of the
+        canvas ten times a second is work the page shares a busy machine
+        with. On a page taken as it was, it looks for ink."""
+        shown = page.flip_count if page.records_flips() else lambda: page.js(ANY_INK)
+        wait_until("the title card", shown, timeout, 0.1, seen=page.state_seen)
 
     def hold_from_before_play(self, page, press):
         """Holds a key (press() puts it or a finger down) from the title card
