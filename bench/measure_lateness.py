@@ -35,6 +35,11 @@ arguments.add_argument("--rounds", type=int, default=3)
 arguments.add_argument("--engines", default="chromium,webkit,firefox")
 arguments.add_argument("--drawing", choices=("memory", "webgl"))
 ARGS = arguments.parse_args()
+# Lateness is read 5 s into play, so play must last at least that long.
+if ARGS.seconds < 5:
+    arguments.error("--seconds must be at least 5: lateness is read 5 s into play")
+if ARGS.rounds < 1:
+    arguments.error("--rounds must be at least 1")
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
 import harness  # noqa: E402  (reads the path above)
@@ -50,7 +55,6 @@ def one_round(engine, timeline):
         page = web_page.Page(browser, server.url,
                              "?drawing=" + ARGS.drawing if ARGS.drawing else "")
         page.wait_for_state("waiting")
-        page.record_flips()
         page.start()
         harness.wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")

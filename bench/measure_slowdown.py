@@ -22,12 +22,27 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+
+
+def slowdowns(text):
+    """The --rates list: each a CPU slowdown of 1 or more."""
+    try:
+        rates = [float(r) for r in text.split(",")]
+    except ValueError:
+        rates = []
+    if not rates or min(rates) < 1:
+        raise argparse.ArgumentTypeError(f"not a list of slowdowns of 1 or more: {text}")
+    return rates
+
+
 arguments = argparse.ArgumentParser()
 arguments.add_argument("web_dir")
-arguments.add_argument("--rates", default="1,2,4,6")
+arguments.add_argument("--rates", type=slowdowns, default="1,2,4,6")
 arguments.add_argument("--freeze", type=float, default=5.0)
 arguments.add_argument("--drawing", choices=("memory", "webgl"), default="memory")
 ARGS = arguments.parse_args()
+if ARGS.freeze < 0:
+    arguments.error("--freeze must be 0 or more")
 os.environ["DUNMARROW_WEB_ENGINE"] = "chromium"
 
 import harness  # noqa: E402
@@ -58,7 +73,6 @@ def one_rate(rate):
     try:
         page = web_page.Page(browser, server.url, "?drawing=" + ARGS.drawing)
         page.wait_for_state("waiting")
-        page.record_flips()
         page.js(WATCH_THE_BOX)
         page.start()
         harness.wait_until("the title card", page.flip_count, 10, 0.1)
@@ -98,7 +112,7 @@ def main():
     print(f"| slowdown | ticks a second | behind after {PLAY:.0f} s | on time again after "
           f"{ARGS.freeze:.0f} s frozen | behind {AFTER:.0f} s after | Escape → box |")
     print("|---|---|---|---|---|---|")
-    for rate in (float(r) for r in ARGS.rates.split(",")):
+    for rate in ARGS.rates:
         held, late, on_time, late_after, box = one_rate(rate)
         caught = "never" if on_time is None else f"{on_time:.2f} s"
         print(f"| {rate:g}× | {held:.1f} | {late:.0f} | {caught} | {late_after:.0f} "

@@ -21,6 +21,8 @@ arguments.add_argument("web_dir")
 arguments.add_argument("--seconds", type=float, default=5.0)
 arguments.add_argument("--engines", default="chromium,webkit,firefox")
 ARGS = arguments.parse_args()
+if ARGS.seconds <= 0:
+    arguments.error("--seconds must be more than 0")
 
 import harness  # noqa: E402
 import web_engines  # noqa: E402
@@ -48,7 +50,6 @@ def one_engine(engine):
     try:
         page = web_page.Page(browser, server.url, "")
         page.wait_for_state("waiting")
-        page.record_flips()
         page.start()
         harness.wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")

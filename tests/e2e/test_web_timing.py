@@ -130,7 +130,6 @@ class BackInFront(WebGameCase):
         self.needs("background")
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
-        page.record_flips()
         page.start()
         self.hold_right_from_start(page)
         # Two seconds of play on time before the tab goes behind.
