@@ -544,7 +544,13 @@ class Game:
         return found[0] if found else None
 
     def wait_for_message_box(self, timeout=10):
-        return wait_until("the game-over box", self.message_box, timeout, seen=self.state_seen)
+        def shown():
+            box = self.message_box()
+            if box is None and self.proc.poll() is not None:
+                raise AssertionError(f"the game ended ({self.proc.returncode}) with no box; "
+                                     f"its standard error: {self.proc.stderr.read().decode()!r}")
+            return box
+        return wait_until("the game-over box", shown, timeout, seen=self.state_seen)
 
     def box_x(self):
         """player_x from the red block on the ground rows (it starts 5 px left
@@ -738,12 +744,15 @@ def install_font(workdir, kind):
 
 
 class GameTestCase(unittest.TestCase):
-    """Gives each test its own X server; self.x and self.start_game()."""
+    """Gives each test its own X server (or what display_server makes, a
+    desktop session say); self.x and self.start_game()."""
+
+    display_server = XServer
 
     def setUp(self):
         if not GAME_BIN or not os.path.exists(GAME_BIN):
             self.fail("DUNMARROW_BIN does not name the game executable")
-        self.x = XServer().__enter__()
+        self.x = self.display_server().__enter__()
         self.addCleanup(self.x.__exit__)
 
     def start_game(self, **kwargs):

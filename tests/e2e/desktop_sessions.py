@@ -1,0 +1,317 @@
+"""The desktops Linux players have, headless: GNOME's compositor (mutter) and
+KDE's (KWin), each running a Wayland session with Xwayland inside a D-Bus
+session of its own. The game is an X11 program, so it runs there through
+Xwayland, as it does on a player's desktop.
+
+A session stands in for harness.XServer (the same methods), so a Game plays
+in it unchanged. Its X display is the session's Xwayland, whose window
+manager is the compositor itself:
+- keys reach the game as the desktop delivers them: through mutter's own
+  input (its RemoteDesktop D-Bus API, the way screen sharing types), and
+  through XTEST on the Xwayland display where the compositor offers no
+  such door to a test (KWin);
+- the focus moves by asking the window manager (_NET_ACTIVE_WINDOW), as a
+  click on a window does;
+- pixels are read from Xwayland's copy of a window, what the compositor
+  shows of it; where the compositor has a screenshot path (KWin's
+  ScreenShot2), screen_picture() reads the screen as it composed it.
+
+Needs Debian's python3-gi (run with /usr/bin/python3), mutter, kwin-wayland,
+xwayland and xdotool.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+from harness import Picture, XServer, run, wait_until
+
+# The variables a program started in the session gets from it.
+SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                     "XDG_RUNTIME_DIR")
+
+# Keysyms of the keys the tests press, by xdotool's names.
+KEYSYMS = {"Left": 0xFF51, "Right": 0xFF53, "Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20,
+           "Shift_L": 0xFFE1}
+
+# Xwayland puts its sockets here and insists that anyone may create one, as
+# on every desktop (mode 1777); an X server started as root may have made
+# the folder 1755.
+X11_SOCKETS = "/tmp/.X11-unix"
+
+
+def _let_xwayland_make_its_socket():
+    try:
+        mode = os.stat(X11_SOCKETS).st_mode & 0o7777
+    except FileNotFoundError:
+        return
+    if mode != 0o1777 and os.geteuid() == 0:
+        os.chmod(X11_SOCKETS, 0o1777)
+
+
+class WaylandSession(XServer):
+    """A headless Wayland session of one compositor, with Xwayland; a context
+    manager. Subclasses give the compositor's command line."""
+
+    name = "?"
+    compositor_variables = {}
+
+    def __init__(self, width=1280, height=1024, scale=1):
+        super().__init__(width, height)
+        self.scale = scale
+        self.runtime = None
+        self.group = None
+
+    def compositor(self, report):
+        """The command that runs the compositor and, inside its session, report."""
+        raise NotImplementedError
+
+    def __enter__(self):
+        _let_xwayland_make_its_socket()
+        # A runtime folder of its own: the Wayland socket and the session's
+        # files go there, and go with it.
+        self.runtime = tempfile.mkdtemp(prefix=f"dunmarrow-{self.name}-")
+        os.chmod(self.runtime, 0o700)
+        report = os.path.join(self.runtime, "session")
+        found = report + ".env"
+        with open(report, "w") as f:
+            # The first program the compositor starts tells its environment,
+            # then keeps the session open (the compositor ends with it).
+            f.write('#!/bin/sh\nenv -0 > "$0.tmp" && mv "$0.tmp" "$0.env"\n'
+                    "exec sleep 100000\n")
+        os.chmod(report, 0o755)
+        self.log = tempfile.NamedTemporaryFile(prefix=f"{self.name}-", suffix=".log")
+        env = {k: v for k, v in os.environ.items() if k not in SESSION_VARIABLES}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        self.proc = subprocess.Popen(["dbus-run-session", "--", *self.compositor(report)],
+                                     env=dict(env, **self.compositor_variables), stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=self.log, start_new_session=True)
+        self.group = self.proc.pid
+
+        def reported():
+            if self.proc.poll() is not None:
+                # It cannot run on this machine: the test is skipped, and says why.
+                messages = self.messages()
+                self.__exit__()
+                raise unittest.SkipTest(f"{self.name} cannot run here, it ended with "
+                                        f"{self.proc.returncode}:\n{messages[-2000:]}")
+            return os.path.exists(found)
+        wait_until(f"the {self.name} session to start", reported, 60, 0.05,
+                   seen=lambda: "its messages:\n" + self.messages()[-2000:])
+        with open(found) as f:
+            given = dict(line.split("=", 1) for line in f.read().split("\0") if "=" in line)
+        session = {k: given[k] for k in SESSION_VARIABLES if given.get(k)}
+        missing = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"} - set(session)
+        if missing:
+            self.__exit__()
+            raise AssertionError(f"the {self.name} session gave no {', '.join(sorted(missing))}")
+        self.env = dict(env, **session)
+        self.started()
+        return self
+
+    def started(self):
+        """Runs once the session is up, for what a compositor needs after."""
+
+    def __exit__(self, *exc):
+        if self.connection:
+            self.connection.close()
+            self.connection = None
+        if self.group is not None:
+            try:
+                os.killpg(self.group, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.group, signal.SIGKILL)
+                self.proc.wait()
+            # Xwayland and the bus are in the same group; none may outlive it.
+            try:
+                os.killpg(self.group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.group = None
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+        self.log.close()
+
+    def _xlib(self):
+        # Xlib reads the session's X authority from this process's own
+        # environment, when the connection opens.
+        saved = os.environ.get("XAUTHORITY")
+        if "XAUTHORITY" in self.env:
+            os.environ["XAUTHORITY"] = self.env["XAUTHORITY"]
+        try:
+            return super()._xlib()
+        finally:
+            if saved is None:
+                os.environ.pop("XAUTHORITY", None)
+            else:
+                os.environ["XAUTHORITY"] = saved
+
+    def kill(self):
+        raise NotImplementedError("a session is not killed under a game here")
+
+    def describe(self):
+        state = "running" if self.proc.poll() is None else f"ended with {self.proc.returncode}"
+        return f"the {self.name} session ({state}); its messages:\n{self.messages()[-3000:]}"
+
+    # --- the window manager --------------------------------------------------
+    def focus(self, window):
+        """Asks the window manager to make window the active one, and waits
+        until it says it is."""
+        run(["xdotool", "windowactivate", "--sync", str(window)], self.env)
+
+    def active_window(self):
+        result = run(["xdotool", "getactivewindow"], self.env, check=False)
+        return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
+
+    def window_property(self, window, name):
+        """One property of a window as xprop prints it, or None."""
+        result = run(["xprop", "-id", str(window), name], self.env, check=False)
+        text = result.stdout.decode(errors="replace").strip()
+        if result.returncode != 0 or "not found" in text or "no such atom" in text:
+            return None
+        return text.split("=", 1)[1].strip() if "=" in text else text.split(":", 1)[-1].strip()
+
+    def stacking(self):
+        """The managed windows, bottom to top, as the window manager stacks them."""
+        text = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env).stdout.decode()
+        if "#" not in text:
+            return []
+        return [int(w, 16) for w in text.split("#", 1)[1].replace(",", " ").split()]
+
+    def client_window(self, window):
+        """The managed window that holds window (the same one, unless a
+        frame or an ancestor was given): what the window manager's lists name."""
+        listed = set(self.stacking())
+        if window in listed:
+            return window
+        for candidate in listed:
+            if self.window_property(candidate, "WM_NAME") == self.window_property(window,
+                                                                                 "WM_NAME"):
+                return candidate
+        return window
+
+    def screen_picture(self):
+        """The whole screen as the compositor composed it, or None where it
+        offers a test no way to read it."""
+        return None
+
+    def at_play_position(self, position):
+        """Whether a window stands where the game puts it for play, (200,
+        100). The library places it by the frame the window manager drew
+        round it, which puts it a pixel or two off under some (mutter)."""
+        return abs(position[0] - 200) <= 2 and abs(position[1] - 100) <= 2
+
+
+class MutterSession(WaylandSession):
+    """GNOME's compositor, as GNOME's own Wayland session runs it."""
+
+    name = "mutter"
+
+    def compositor(self, report):
+        return ["mutter", "--headless", "--wayland", "--virtual-monitor",
+                f"{self.size[0]}x{self.size[1]}", "--", report]
+
+    def started(self):
+        from gi.repository import Gio, GLib  # python3-gi, Debian's own
+        self._glib = GLib
+        self._bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        # The remote desktop session lasts as long as this connection, and
+        # its keyboard is there before any key is sent.
+        (self._remote,) = self._remote_desktop(
+            "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
+            "CreateSession", None, "(o)")
+        self._remote_desktop(self._remote, "org.gnome.Mutter.RemoteDesktop.Session", "Start")
+        # The first key of a new remote desktop session reaches no X client
+        # (seen with xev as well as with the game): a Shift goes first, where
+        # no window has the focus yet.
+        self.key_to_focus("key", "Shift_L")
+
+    def _remote_desktop(self, path, interface, method, args=None, reply=None):
+        from gi.repository import Gio
+        result = self._bus.call_sync(
+            "org.gnome.Mutter.RemoteDesktop", path, interface, method, args,
+            self._glib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE, 10000,
+            None)
+        return result.unpack() if result is not None else None
+
+    def key_to_focus(self, action, *keys):
+        """Keys for whichever window mutter gives its keyboard focus now."""
+        for key in keys:
+            for pressed in {"key": (True, False), "keydown": (True,),
+                            "keyup": (False,)}[action]:
+                self._remote_desktop(self._remote, "org.gnome.Mutter.RemoteDesktop.Session",
+                                     "NotifyKeyboardKeysym",
+                                     self._glib.Variant("(ub)", (KEYSYMS[key], pressed)))
+
+    def __exit__(self, *exc):
+        if getattr(self, "_bus", None) is not None:
+            self._bus.close_sync(None)
+            self._bus = None
+        super().__exit__(*exc)
+
+
+class KWinSession(WaylandSession):
+    """KDE Plasma's compositor, as Plasma's Wayland session runs it."""
+
+    name = "kwin"
+
+    def compositor(self, report):
+        return ["kwin_wayland", "--virtual", "--xwayland", "--width", str(self.size[0]),
+                "--height", str(self.size[1]), "--scale", str(self.scale),
+                "--exit-with-session", report]
+
+    # ScreenShot2 answers only programs that a desktop entry allows, or every
+    # program when KWin is told so, as here, for the test.
+    compositor_variables = {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
+
+    def screen_picture(self):
+        """The screen through KWin's ScreenShot2: the pixels come down a pipe,
+        described by the reply (width, height, stride, a QImage format)."""
+        from gi.repository import Gio, GLib
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        read_end, write_end = os.pipe()
+        try:
+            fds = Gio.UnixFDList.new()
+            fds.append(write_end)
+            os.close(write_end)
+            write_end = None
+            reply, _ = bus.call_with_unix_fd_list_sync(
+                "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+                "CaptureArea", GLib.Variant("(iiuua{sv}h)", (0, 0, self.size[0], self.size[1],
+                                                             {}, 0)),
+                GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 30000, fds, None)
+            fds = None
+            (info,) = reply.unpack()
+            with os.fdopen(read_end, "rb") as pipe:
+                read_end = None
+                raw = pipe.read()
+        finally:
+            for fd in (read_end, write_end):
+                if fd is not None:
+                    os.close(fd)
+            bus.close_sync(None)
+        width, height, stride = info["width"], info["height"], info["stride"]
+        rgb = bytearray(width * height * 3)
+        for y in range(height):
+            row = raw[y * stride:y * stride + 4 * width]
+            # QImage's 32-bit formats hold a pixel as 0xAARRGGBB, little-endian.
+            rgb[3 * y * width:3 * (y + 1) * width:3] = row[2::4]
+            rgb[3 * y * width + 1:3 * (y + 1) * width:3] = row[1::4]
+            rgb[3 * y * width + 2:3 * (y + 1) * width:3] = row[0::4]
+        return Picture(width, height, bytes(rgb))
+
+
+SESSIONS = {"mutter": MutterSession, "kwin": KWinSession}

@@ -1,0 +1,90 @@
+"""The game on the desktops Linux players have: GNOME's and KDE Plasma's
+Wayland sessions, where it runs through Xwayland. Each session delivers the
+keys and moves the focus as the desktop does (desktop_sessions.py); the
+focus tests run there too."""
+
+import unittest
+
+import test_focus
+from desktop_sessions import KWinSession, MutterSession
+from harness import assert_intro_screens, wait_until, watch_intro
+
+
+def centre(geometry):
+    x, y, width, height = geometry
+    return x + width // 2, y + height // 2
+
+
+def holds(geometry, point):
+    x, y, width, height = geometry
+    return x <= point[0] < x + width and y <= point[1] < y + height
+
+
+class InASession:
+    """A game test case run in a desktop session (display_server)."""
+
+    def start_game(self, **kwargs):
+        kwargs.setdefault("play_position", self.x.at_play_position)
+        return super().start_game(**kwargs)
+
+    def test_a_whole_game_the_box_on_top_and_focused_and_a_quiet_end(self):
+        other = self.x.plain_window()
+        game = self.start_game()
+        game.wait_for_window(timeout=30)
+        held = []
+
+        def hold_right_once_the_card_shows(screens, positions, now):
+            if screens and not held:
+                game.keys("keydown", "Right")
+                held.append(now)
+        screens, _, _ = watch_intro(self, game, hold_right_once_the_card_shows)
+        assert_intro_screens(self, screens)
+
+        # Right, held from the title card on, moves the box once play begins.
+        wait_until("the box to pass x 400", lambda: (game.box_x() or 0) > 400, 10, 0,
+                   seen=game.state_seen)
+        # The player goes to another window with Right held and lets go
+        # there: the box stops and stays.
+        self.x.focus(other)
+        self.x.key_to_focus("keyup", "Right")
+        stopped, tick = self.box_stops(game)
+        if self.box_stands(game, stopped, tick, "the box ran on with the focus away"):
+            game.keys("key", "Escape")  # back to the game, and out
+        box = game.wait_for_message_box(timeout=30)
+
+        # The window manager gives the box the focus and keeps it over the
+        # game window it belongs to, in the middle of it.
+        wait_until("the box to have the focus", lambda: self.x.active_window() == box, 10,
+                   seen=lambda: f"window {self.x.active_window()} active, the box is {box}")
+        stacking = self.x.stacking()
+        self.assertIn(game.window, stacking)
+        self.assertGreater(stacking.index(box), stacking.index(game.window),
+                           f"the box is under the game: {stacking}")
+        transient_for = self.x.window_property(box, "WM_TRANSIENT_FOR")
+        self.assertEqual(int(transient_for.split("#")[-1], 16), game.window, transient_for)
+        box_geometry = self.x.geometry(box)
+        self.assertTrue(holds(self.x.geometry(game.window), centre(box_geometry)),
+                        f"the box at {box_geometry} is off the game")
+        screen = self.x.screen_picture()
+        if screen is not None:
+            # What the compositor shows there is the box itself.
+            _, _, width, height = box_geometry
+            self.assertEqual(screen.at(*centre(box_geometry)),
+                             self.x.screenshot(box).at(width // 2, height // 2))
+
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
+        # Nothing from GTK, GDK or GLib: no warning, no critical.
+        self.assertEqual(game.stderr, "")
+
+
+class GnomeOnWayland(InASession, test_focus.Focus):
+    display_server = MutterSession
+
+
+class PlasmaOnWayland(InASession, test_focus.Focus):
+    display_server = KWinSession
+
+
+if __name__ == "__main__":
+    unittest.main()
