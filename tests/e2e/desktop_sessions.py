@@ -20,7 +20,9 @@ Needs Debian's python3-gi (run with /usr/bin/python3), mutter, kwin-wayland,
 xwayland and xdotool.
 """
 
+import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -315,3 +317,64 @@ class KWinSession(WaylandSession):
 
 
 SESSIONS = {"mutter": MutterSession, "kwin": KWinSession}
+
+
+def _reap_orphans(on):
+    """Makes this process the one that orphaned descendants are given to
+    (PR_SET_CHILD_SUBREAPER), so that it can wait for them."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(36, 1 if on else 0, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+class FromTheLauncher:
+    """A program started from its desktop entry by GLib's launcher (gio
+    launch), as a desktop's dash, menu or file manager starts it. The
+    launcher leaves it behind as an orphan; this process takes it in, to
+    learn how it ended. Its standard error is the launcher's, read here."""
+
+    def __init__(self, session, desktop_file, env, cwd):
+        self.session = session
+        self.pid = None
+        _reap_orphans(True)
+        self.launcher = subprocess.Popen(["gio", "launch", desktop_file], env=env, cwd=cwd,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE)
+        if self.launcher.wait(timeout=30) != 0:
+            raise AssertionError(f"gio launch {desktop_file} failed: "
+                                 + self.launcher.stderr.read().decode(errors="replace"))
+
+    def wait_for_window_of_class(self, window_class, timeout=30):
+        """The launched program's 800 x 600 window, found by its class as a
+        desktop shell finds it; learns the program's process from it."""
+        def find():
+            found = run(["xdotool", "search", "--onlyvisible", "--class",
+                         f"^{re.escape(window_class)}$"], self.session.env, check=False)
+            for window in map(int, found.stdout.split()):
+                geometry = self.session.geometry(window)
+                if geometry and geometry[2:] == (800, 600):
+                    return window
+            return None
+        window = wait_until(f"a window of class {window_class}", find, timeout,
+                            seen=lambda: f"{self.session.top_level_windows()}")
+        self.pid = int(self.session.window_property(window, "_NET_WM_PID"))
+        return window
+
+    def wait_for_exit(self, timeout=10):
+        """The program's exit status, once it has ended, and its standard error."""
+        def ended():
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            return (os.waitstatus_to_exitcode(status),) if pid else None
+        (status,) = wait_until("the launched game to end", ended, timeout)
+        self.pid = None
+        return status, self.launcher.stderr.read().decode(errors="replace")
+
+    def close(self):
+        if self.pid is not None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
+        self.launcher.stderr.close()
+        _reap_orphans(False)

@@ -14,7 +14,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import GameTestCase
+from desktop_sessions import FromTheLauncher, MutterSession
+from harness import BOX_TITLE, GameTestCase, wait_until
 
 BUILD_DIR = os.environ.get("DUNMARROW_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR", "")
@@ -51,6 +52,44 @@ class PlaysTheGame(GameTestCase):
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
+
+
+def desktop_entry_field(desktop, key):
+    with open(desktop) as f:
+        found = re.search(rf"^{key}=(.*)$", f.read(), re.M)
+    return found.group(1) if found else None
+
+
+def play_from_the_desktop_entry(test, share, launcher_dir):
+    """Starts the game from its installed desktop entry in a GNOME session,
+    as the dash does, and plays until the hit: the window must carry the
+    class the entry names (the dash finds the game's name and icon by it),
+    the box must come up focused, and the game must end with status 0 and
+    nothing on standard error."""
+    desktop = os.path.join(share, "applications", f"{APP_ID}.desktop")
+    window_class = desktop_entry_field(desktop, "StartupWMClass")
+    test.assertIsNotNone(window_class, "the desktop entry names no window class")
+    home = tempfile.mkdtemp(prefix="dunmarrow-home-")
+    test.addCleanup(shutil.rmtree, home, True)
+    with MutterSession() as session:
+        env = dict(session.env, HOME=home, PATH=f"{launcher_dir}:{USER_PATH}",
+                   XDG_DATA_DIRS=f"{share}:/usr/share")
+        game = FromTheLauncher(session, desktop, env, home)
+        try:
+            window = game.wait_for_window_of_class(window_class)
+            test.assertEqual(session.window_property(window, "WM_CLASS"),
+                             f'"{window_class}", "{window_class}"')
+            wait_until("the window to move to its play position",
+                       lambda: session.at_play_position(session.geometry(window)[:2]), 30)
+            box = wait_until("the game-over box", lambda: session.windows_named(BOX_TITLE),
+                             30)[0]
+            wait_until("the box to have the focus", lambda: session.active_window() == box, 10)
+            session.key(box, "key", "Return")
+            status, stderr = game.wait_for_exit()
+            test.assertEqual(status, 0, stderr)
+            test.assertEqual(stderr, "")
+        finally:
+            game.close()
 
 
 class Installed(PlaysTheGame):
@@ -95,6 +134,12 @@ class Installed(PlaysTheGame):
         rendered = os.path.join(self.scratch, "icon.png")
         sh("rsvg-convert", "--width", "64", "--height", "64", svg, "-o", rendered)
         self.assertEqual(rgb_pixels(rendered), rgb_pixels(png))
+
+    def test_started_from_its_desktop_entry_in_a_gnome_session(self):
+        prefix = os.path.join(self.scratch, "usr")
+        sh("cmake", "--install", BUILD_DIR, "--prefix", prefix)
+        play_from_the_desktop_entry(self, os.path.join(prefix, "share"),
+                                    os.path.join(prefix, "bin"))
 
     def test_launcher_says_so_when_the_game_is_missing(self):
         prefix = os.path.join(self.scratch, "broken")
@@ -241,6 +286,7 @@ class DebianPackage(PlaysTheGame):
             launcher = shutil.which("dunmarrow", path=USER_PATH)
             self.assertEqual(launcher, "/usr/games/dunmarrow")
             self.play_one_game(launcher)
+            play_from_the_desktop_entry(self, "/usr/share", "/usr/games")
             self.assertEqual(sh("man", "-w", "6", "dunmarrow").strip(),
                              "/usr/share/man/man6/dunmarrow.6.gz")
         finally:
