@@ -3,11 +3,14 @@ Wayland sessions, where it runs through Xwayland. Each session delivers the
 keys and moves the focus as the desktop does (desktop_sessions.py); the
 focus tests run there too."""
 
+import functools
+import subprocess
+import tempfile
 import unittest
 
 import test_focus
 from desktop_sessions import KWinSession, MutterSession
-from harness import assert_intro_screens, wait_until, watch_intro
+from harness import GameTestCase, Picture, assert_intro_screens, run, wait_until, watch_intro
 
 
 def centre(geometry):
@@ -18,6 +21,29 @@ def centre(geometry):
 def holds(geometry, point):
     x, y, width, height = geometry
     return x <= point[0] < x + width and y <= point[1] < y + height
+
+
+def cut(picture, geometry):
+    x, y, width, height = geometry
+    rows = [picture.data[3 * (row * picture.width + x):3 * (row * picture.width + x + width)]
+            for row in range(y, y + height)]
+    return Picture(width, height, b"".join(rows))
+
+
+def words_read(picture):
+    """The words OCR reads in a picture, each with its box (left, top,
+    width, height) in the picture."""
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as image:
+        image.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.data)
+        image.flush()
+        table = subprocess.run(["tesseract", image.name, "-", "tsv"], capture_output=True,
+                               text=True, check=True).stdout
+    words = {}
+    for line in table.splitlines()[1:]:
+        fields = line.split("\t")
+        if len(fields) == 12 and fields[11].strip():
+            words[fields[11].strip()] = tuple(map(int, fields[6:10]))
+    return words
 
 
 class InASession:
@@ -75,6 +101,40 @@ class InASession:
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         # Nothing from GTK, GDK or GLib: no warning, no critical.
+        self.assertEqual(game.stderr, "")
+
+
+class PlasmaAtTwiceTheScale(GameTestCase):
+    """A HiDPI desktop: KWin at scale 2, where X11 programs scale themselves
+    and GTK programs are told the scale (Plasma does it through XSETTINGS,
+    GDK_SCALE here). The game keeps its 800 x 600; the box must be legible
+    and usable at the desktop's size."""
+
+    display_server = functools.partial(KWinSession, width=2560, height=2048, scale=2)
+
+    def test_the_box_reads_at_the_desktops_size_and_a_click_on_ok_ends_the_game(self):
+        game = self.start_game(extra_env={"GDK_SCALE": "2"}, play_position=self.x.at_play_position)
+        game.wait_for_play(timeout=30)
+        box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
+        geometry = self.x.geometry(box)
+        self.assertTrue(holds(self.x.geometry(game.window), centre(geometry)), geometry)
+
+        seen = {}
+
+        def all_read():
+            seen.update(words=words_read(cut(self.x.screen_picture(), geometry)))
+            return {"YOU", "LOST!", "Rain", "wins", "again!", "OK"} <= set(seen["words"])
+        wait_until("the box's words on the screen", all_read, 30, 0.5,
+                   seen=lambda: f"{sorted(seen['words'])}")
+        # Twice the size of the text at scale 1, where OCR finds these words
+        # 9 to 12 pixels tall (and cannot read "OK" at all).
+        for word in ["YOU", "Rain", "OK"]:
+            self.assertGreaterEqual(seen["words"][word][3], 18, f"{word} is drawn too small")
+
+        left, top, width, height = seen["words"]["OK"]
+        run(["xdotool", "mousemove", str(geometry[0] + left + width // 2),
+             str(geometry[1] + top + height // 2), "click", "1"], self.x.env)
+        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
 
 
