@@ -4,6 +4,9 @@ keys and moves the focus as the desktop does (desktop_sessions.py); the
 focus tests run there too."""
 
 import functools
+import os
+import shutil
+import socket
 import subprocess
 import tempfile
 import unittest
@@ -101,6 +104,22 @@ class InASession:
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         # Nothing from GTK, GDK or GLib: no warning, no critical.
+        self.assertEqual(game.stderr, "")
+
+    def test_a_terminal_whose_wayland_display_is_gone_changes_nothing(self):
+        # A terminal left open from an earlier session names a compositor
+        # that crashed: its socket is still there, and nobody answers on it.
+        folder = tempfile.mkdtemp(prefix="dunmarrow-gone-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        gone = os.path.join(folder, "wayland-0")
+        with socket.socket(socket.AF_UNIX) as listener:
+            listener.bind(gone)
+        game = self.start_game(extra_env={"WAYLAND_DISPLAY": gone})
+        game.wait_for_play(timeout=30)
+        box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
+        wait_until("the box to have the focus", lambda: self.x.active_window() == box, 10)
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
 
 
