@@ -17,6 +17,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
+from desktop_sessions import MutterSession
 from harness import (FAILED_EXIT, GameTestCase, XServer, assert_intro_screens, drop_heights,
                      hold_right_from_start, ticks_shown, wait_until, watch_intro)
 
@@ -96,7 +97,9 @@ def read_text(picture, path):
     return ["".join(line.split()) for line in out.splitlines() if line.strip()]
 
 
-class WindowsBuild(GameTestCase):
+class WindowsZip:
+    """The zip unpacked and a fresh Wine prefix, once for a test class."""
+
     @classmethod
     def setUpClass(cls):
         if not WINDOWS_ZIP or not os.path.isfile(WINDOWS_ZIP):
@@ -127,6 +130,8 @@ class WindowsBuild(GameTestCase):
                                workdir=folder or self.folder, extra_env=self.wine_env,
                                play_position=inside_a_frame_at_the_play_position)
 
+
+class WindowsBuild(WindowsZip, GameTestCase):
     def test_a_32_bit_console_program_that_needs_only_its_folder_and_windows(self):
         header = objdump(self.exe)
         self.assertIn("file format pei-i386", header)
@@ -301,6 +306,26 @@ class WindowsBuild(GameTestCase):
         # The prompt shares the console and keeps it: the game ends at once.
         proc = self.start_from_explorer("cmd.exe", "/c", "dunmarrow.exe")
         self.assertEqual(proc.wait(timeout=60), FAILED_EXIT)
+
+
+class WindowsBuildOnGnome(WindowsZip, GameTestCase):
+    """Wine on a Linux desktop: the game in GNOME's Wayland session, through
+    Xwayland, its keys through mutter's own input."""
+
+    display_server = MutterSession
+
+    def test_the_title_card_play_and_the_box_then_status_0(self):
+        game = self.start_windows_game()
+        game.wait_for_window(timeout=60)
+        screens, _, _ = watch_intro(self, game)
+        assert_intro_screens(self, screens)
+        box = game.wait_for_message_box(timeout=30)
+        # The last frame is the hit's, on tick 54: play ran tick by tick.
+        self.assertEqual(ticks_shown(self, drop_heights(game.screenshot())), 54)
+        wait_until("the box to have the focus", lambda: self.x.active_window() == box, 10,
+                   seen=lambda: f"window {self.x.active_window()} active, the box is {box}")
+        game.dismiss_message_box()
+        self.assertEqual(game.wait_for_exit(timeout=60), 0, game.stderr)
 
 
 if __name__ == "__main__":
