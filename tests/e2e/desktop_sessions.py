@@ -21,6 +21,7 @@ xwayland and xdotool.
 """
 
 import ctypes
+import glob
 import os
 import re
 import shutil
@@ -54,6 +55,14 @@ def _let_xwayland_make_its_socket():
         os.chmod(X11_SOCKETS, 0o1777)
 
 
+def read_environment(path):
+    """The variables env -0 wrote to path, or None if it has not (yet)."""
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return dict(line.split("=", 1) for line in f.read().split("\0") if "=" in line)
+
+
 class WaylandSession(XServer):
     """A headless Wayland session of one compositor, with Xwayland; a context
     manager. Subclasses give the compositor's command line."""
@@ -77,8 +86,7 @@ class WaylandSession(XServer):
         # files go there, and go with it.
         self.runtime = tempfile.mkdtemp(prefix=f"dunmarrow-{self.name}-")
         os.chmod(self.runtime, 0o700)
-        report = os.path.join(self.runtime, "session")
-        found = report + ".env"
+        report = self.report = os.path.join(self.runtime, "session")
         with open(report, "w") as f:
             # The first program the compositor starts tells its environment,
             # then keeps the session open (the compositor ends with it).
@@ -89,22 +97,24 @@ class WaylandSession(XServer):
         env = {k: v for k, v in os.environ.items() if k not in SESSION_VARIABLES}
         env["XDG_RUNTIME_DIR"] = self.runtime
         self.proc = subprocess.Popen(["dbus-run-session", "--", *self.compositor(report)],
-                                     env=dict(env, **self.compositor_variables), stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=self.log, start_new_session=True)
+                                     env=dict(env, **self.compositor_variables),
+                                     stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
+                                     start_new_session=True)
         self.group = self.proc.pid
 
         def reported():
+            given = self.session_environment()
+            if given is not None:
+                return given
             if self.proc.poll() is not None:
                 # It cannot run on this machine: the test is skipped, and says why.
                 messages = self.messages()
                 self.__exit__()
                 raise unittest.SkipTest(f"{self.name} cannot run here, it ended with "
                                         f"{self.proc.returncode}:\n{messages[-2000:]}")
-            return os.path.exists(found)
-        wait_until(f"the {self.name} session to start", reported, 60, 0.05,
-                   seen=lambda: "its messages:\n" + self.messages()[-2000:])
-        with open(found) as f:
-            given = dict(line.split("=", 1) for line in f.read().split("\0") if "=" in line)
+            return None
+        given = wait_until(f"the {self.name} session to start", reported, 60, 0.05,
+                           seen=lambda: "its messages:\n" + self.messages()[-2000:])
         session = {k: given[k] for k in SESSION_VARIABLES if given.get(k)}
         missing = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"} - set(session)
         if missing:
@@ -113,6 +123,11 @@ class WaylandSession(XServer):
         self.env = dict(env, **session)
         self.started()
         return self
+
+    def session_environment(self):
+        """The environment the session gives its programs, once it is up;
+        None until then."""
+        return read_environment(self.report + ".env")
 
     def started(self):
         """Runs once the session is up, for what a compositor needs after."""
@@ -262,6 +277,75 @@ class MutterSession(WaylandSession):
         super().__exit__(*exc)
 
 
+class GnomeShellSession(MutterSession):
+    """GNOME Shell, as GNOME's own Wayland session runs it: mutter with the
+    shell over it, and the shell's own screenshot D-Bus API."""
+
+    name = "gnome-shell"
+
+    def compositor(self, report):
+        # The shell wants a system bus, for logind and the like, none of
+        # which it needs to run: it gets an empty one of its own. It starts
+        # no program itself, so the shell script tells the environment.
+        script = ('bus="$XDG_RUNTIME_DIR/system_bus"\n'
+                  'dbus-daemon --session --nofork --address="unix:path=$bus" &\n'
+                  'while [ ! -S "$bus" ]; do sleep 0.05; done\n'
+                  'export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$bus"\n'
+                  'env -0 > "$0.tmp" && mv "$0.tmp" "$0.env"\n'
+                  'exec gnome-shell --headless --wayland --virtual-monitor "$1"\n')
+        return ["sh", "-c", script, report, f"{self.size[0]}x{self.size[1]}"]
+
+    def session_environment(self):
+        """The bus from the script; the displays from the shell's messages,
+        once it says it has started."""
+        given = read_environment(self.report + ".env")
+        messages = self.messages()
+        if given is None or "GNOME Shell started" not in messages:
+            return None
+        x11 = re.search(r"Using public X11 display (:\d+)", messages)
+        wayland = re.search(r"Using Wayland display name '([^']+)'", messages)
+        authority = glob.glob(os.path.join(self.runtime, ".mutter-Xwaylandauth.*"))
+        if not (x11 and wayland and authority):
+            return None
+        return dict(given, DISPLAY=x11.group(1), WAYLAND_DISPLAY=wayland.group(1),
+                    XAUTHORITY=authority[0])
+
+    def started(self):
+        super().started()
+        # The shell takes screenshot calls only from the programs it trusts,
+        # known by their bus names: this connection takes gnome-screenshot's.
+        self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus", "RequestName",
+                            self._glib.Variant("(su)", ("org.gnome.Screenshot", 4)),
+                            self._glib.VariantType("(u)"), 0, 10000, None)
+        # The shell opens on its overview, as GNOME does after a login, and
+        # the overview has the keyboard: the player leaves it with Escape.
+        self.key_to_focus("key", "Escape")
+        wait_until("the shell to leave its overview", lambda: not self.overview_active(), 10)
+
+    def overview_active(self):
+        reply = self._bus.call_sync(
+            "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+            self._glib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")),
+            self._glib.VariantType("(v)"), 0, 10000, None)
+        return reply.unpack()[0]
+
+    def screen_picture(self):
+        from PIL import Image  # python3-pil, Debian's own
+        with tempfile.TemporaryDirectory(dir=self.runtime) as folder:
+            path = os.path.join(folder, "screen.png")
+            result = self._bus.call_sync(
+                "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                "org.gnome.Shell.Screenshot", "Screenshot",
+                self._glib.Variant("(bbs)", (False, False, path)),
+                self._glib.VariantType("(bs)"), 0, 30000, None)
+            if not result.unpack()[0]:
+                raise AssertionError("the shell took no screenshot")
+            with Image.open(path) as image:
+                picture = image.convert("RGB")
+                return Picture(picture.width, picture.height, picture.tobytes())
+
+
 class KWinSession(WaylandSession):
     """KDE Plasma's compositor, as Plasma's Wayland session runs it."""
 
@@ -316,7 +400,6 @@ class KWinSession(WaylandSession):
         return Picture(width, height, bytes(rgb))
 
 
-SESSIONS = {"mutter": MutterSession, "kwin": KWinSession}
 
 
 def _reap_orphans(on):

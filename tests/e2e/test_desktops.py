@@ -1,5 +1,6 @@
 """The game on the desktops Linux players have: GNOME's and KDE Plasma's
-Wayland sessions, where it runs through Xwayland. Each session delivers the
+Wayland sessions (and GNOME's compositor without its shell), where it runs
+through Xwayland. Each session delivers the
 keys and moves the focus as the desktop does (desktop_sessions.py); the
 focus tests run there too."""
 
@@ -12,7 +13,7 @@ import tempfile
 import unittest
 
 import test_focus
-from desktop_sessions import KWinSession, MutterSession
+from desktop_sessions import GnomeShellSession, KWinSession, MutterSession
 from harness import GameTestCase, Picture, assert_intro_screens, run, wait_until, watch_intro
 
 
@@ -158,6 +159,12 @@ class PlasmaAtTwiceTheScale(GameTestCase):
 
 
 class GnomeOnWayland(InASession, test_focus.Focus):
+    display_server = GnomeShellSession
+
+
+class MutterOnWayland(InASession, test_focus.Focus):
+    """GNOME's compositor bare, without the shell."""
+
     display_server = MutterSession
 
 

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from desktop_sessions import FromTheLauncher, MutterSession
+from desktop_sessions import FromTheLauncher, GnomeShellSession
 from harness import BOX_TITLE, GameTestCase, wait_until
 
 BUILD_DIR = os.environ.get("DUNMARROW_BUILD_DIR", "")
@@ -71,7 +71,7 @@ def play_from_the_desktop_entry(test, share, launcher_dir):
     test.assertIsNotNone(window_class, "the desktop entry names no window class")
     home = tempfile.mkdtemp(prefix="dunmarrow-home-")
     test.addCleanup(shutil.rmtree, home, True)
-    with MutterSession() as session:
+    with GnomeShellSession() as session:
         env = dict(session.env, HOME=home, PATH=f"{launcher_dir}:{USER_PATH}",
                    XDG_DATA_DIRS=f"{share}:/usr/share")
         game = FromTheLauncher(session, desktop, env, home)

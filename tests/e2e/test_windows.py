@@ -17,7 +17,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-from desktop_sessions import MutterSession
+from desktop_sessions import GnomeShellSession
 from harness import (FAILED_EXIT, GameTestCase, XServer, assert_intro_screens, drop_heights,
                      hold_right_from_start, ticks_shown, wait_until, watch_intro)
 
@@ -312,7 +312,7 @@ class WindowsBuildOnGnome(WindowsZip, GameTestCase):
     """Wine on a Linux desktop: the game in GNOME's Wayland session, through
     Xwayland, its keys through mutter's own input."""
 
-    display_server = MutterSession
+    display_server = GnomeShellSession
 
     def test_the_title_card_play_and_the_box_then_status_0(self):
         game = self.start_windows_game()
