@@ -163,7 +163,8 @@ class GnomeOnWayland(InASession, test_focus.Focus):
 
 
 class MutterOnWayland(InASession, test_focus.Focus):
-    """GNOME's compositor bare, without the shell."""
+    """GNOME's compositor bare, without the shell (the suite plays one whole
+    game in it)."""
 
     display_server = MutterSession
 
