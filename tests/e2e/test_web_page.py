@@ -251,13 +251,25 @@ class WebPage(WebTestCase):
         if "install" in self.browser.can:
             self.assertEqual(self.browser.installability_errors(), [], "the manifest falls short")
         self.needs("fullscreen")
-        fullscreen = "return document.fullscreenElement && document.fullscreenElement.id;"
+        # Entering and leaving go through the engine's animation and, in
+        # WebKit, a round trip to the window manager: seconds on a small busy
+        # machine. Each is over when the engine has said so (its
+        # fullscreenchange event) and the page has followed (its button).
+        page.js("window.fullscreenChanges = 0; document.addEventListener("
+                "'fullscreenchange', function () { window.fullscreenChanges += 1; });")
+        said = ("return {changes: window.fullscreenChanges, element: document.fullscreenElement"
+                " && document.fullscreenElement.id, button: document.getElementById("
+                "'fullscreen').textContent};")
+
+        def until(what, wanted):
+            wait_until(what, lambda: page.js(said) == wanted, 60, 0.1,
+                       seen=lambda: f"the page saying {page.js(said)}")
         self.browser.click("fullscreen")
-        wait_until("fullscreen", lambda: page.js(fullscreen) == "player", 5)
+        until("fullscreen", {"changes": 1, "element": "player", "button": "Leave fullscreen"})
         layout = page.js(LAYOUT, [])
         self.assertTrue(within(layout["canvas"], layout["width"], layout["height"]))
         self.browser.click("fullscreen")
-        wait_until("fullscreen left", lambda: page.js(fullscreen) is None, 5)
+        until("fullscreen left", {"changes": 2, "element": None, "button": "Fullscreen"})
 
     def test_a_folder_that_lost_a_file_says_so_and_starts_nothing(self):
         wasm = os.path.join(self.folder, "dunmarrow.wasm")
