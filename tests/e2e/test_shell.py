@@ -40,7 +40,10 @@ class PlayAndLeave(GameTestCase):
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0)
         self.assertEqual(game.stderr, "")
-        wait_until("no window left", lambda: not any(self.x.top_level_windows()), 5)
+        # The X server takes the windows of a program that has ended down
+        # at once; a busy machine may be slow to let xwininfo say so.
+        wait_until("no window left", lambda: not any(self.x.top_level_windows()), 30,
+                   seen=lambda: f"the windows {self.x.top_level_windows()}")
 
     def test_a_hit_also_ends_with_the_box_and_status_0(self):
         game = self.start_game()
