@@ -1,8 +1,7 @@
 """The game on the desktops Linux players have: GNOME's and KDE Plasma's
 Wayland sessions (and GNOME's compositor without its shell), where it runs
-through Xwayland. Each session delivers the
-keys and moves the focus as the desktop does (desktop_sessions.py); the
-focus tests run there too."""
+through Xwayland. Each session delivers the keys and moves the focus as the
+desktop does (desktop_sessions.py); the focus tests run there too."""
 
 import functools
 import os
