@@ -1,7 +1,7 @@
-"""The desktops Linux players have, headless: GNOME's compositor (mutter) and
-KDE's (KWin), each running a Wayland session with Xwayland inside a D-Bus
-session of its own. The game is an X11 program, so it runs there through
-Xwayland, as it does on a player's desktop.
+"""The desktops Linux players have, headless: GNOME Shell, GNOME's compositor
+mutter alone, and KDE's KWin, each running a Wayland session with Xwayland
+inside a D-Bus session of its own. The game is an X11 program, so it runs
+there through Xwayland, as it does on a player's desktop.
 
 A session stands in for harness.XServer (the same methods), so a Game plays
 in it unchanged. Its X display is the session's Xwayland, whose window
@@ -13,11 +13,12 @@ manager is the compositor itself:
 - the focus moves by asking the window manager (_NET_ACTIVE_WINDOW), as a
   click on a window does;
 - pixels are read from Xwayland's copy of a window, what the compositor
-  shows of it; where the compositor has a screenshot path (KWin's
-  ScreenShot2), screen_picture() reads the screen as it composed it.
+  shows of it; where the compositor has a screenshot path (GNOME Shell's
+  Screenshot, KWin's ScreenShot2), screen_picture() reads the screen as it
+  composed it.
 
-Needs Debian's python3-gi (run with /usr/bin/python3), mutter, kwin-wayland,
-xwayland and xdotool.
+Needs Debian's python3-gi and python3-pil (run with /usr/bin/python3),
+mutter, gnome-shell, kwin-wayland, xwayland, xdotool and x11-utils.
 """
 
 import ctypes
@@ -53,6 +54,14 @@ def _let_xwayland_make_its_socket():
         return
     if mode != 0o1777 and os.geteuid() == 0:
         os.chmod(X11_SOCKETS, 0o1777)
+
+
+def session_bus(address):
+    """A connection of this process's own to the session's bus."""
+    from gi.repository import Gio  # python3-gi, Debian's own
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
 
 def read_environment(path):
@@ -183,6 +192,11 @@ class WaylandSession(XServer):
         until it says it is."""
         run(["xdotool", "windowactivate", "--sync", str(window)], self.env)
 
+    def wait_for_focus(self, window, timeout=10):
+        """Waits until the window manager has made window the active one."""
+        wait_until(f"window {window} to have the focus", lambda: self.active_window() == window,
+                   timeout, seen=lambda: f"window {self.active_window()} active")
+
     def active_window(self):
         result = run(["xdotool", "getactivewindow"], self.env, check=False)
         return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
@@ -201,18 +215,6 @@ class WaylandSession(XServer):
         if "#" not in text:
             return []
         return [int(w, 16) for w in text.split("#", 1)[1].replace(",", " ").split()]
-
-    def client_window(self, window):
-        """The managed window that holds window (the same one, unless a
-        frame or an ancestor was given): what the window manager's lists name."""
-        listed = set(self.stacking())
-        if window in listed:
-            return window
-        for candidate in listed:
-            if self.window_property(candidate, "WM_NAME") == self.window_property(window,
-                                                                                 "WM_NAME"):
-                return candidate
-        return window
 
     def screen_picture(self):
         """The whole screen as the compositor composed it, or None where it
@@ -236,12 +238,9 @@ class MutterSession(WaylandSession):
                 f"{self.size[0]}x{self.size[1]}", "--", report]
 
     def started(self):
-        from gi.repository import Gio, GLib  # python3-gi, Debian's own
+        from gi.repository import GLib
         self._glib = GLib
-        self._bus = Gio.DBusConnection.new_for_address_sync(
-            self.env["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self._bus = session_bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
         # The remote desktop session lasts as long as this connection, and
         # its keyboard is there before any key is sent.
         (self._remote,) = self._remote_desktop(
@@ -350,24 +349,20 @@ class KWinSession(WaylandSession):
     """KDE Plasma's compositor, as Plasma's Wayland session runs it."""
 
     name = "kwin"
+    # ScreenShot2 answers only programs that a desktop entry allows, or every
+    # program when KWin is told so, as here, for the test.
+    compositor_variables = {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
 
     def compositor(self, report):
         return ["kwin_wayland", "--virtual", "--xwayland", "--width", str(self.size[0]),
                 "--height", str(self.size[1]), "--scale", str(self.scale),
                 "--exit-with-session", report]
 
-    # ScreenShot2 answers only programs that a desktop entry allows, or every
-    # program when KWin is told so, as here, for the test.
-    compositor_variables = {"KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
-
     def screen_picture(self):
         """The screen through KWin's ScreenShot2: the pixels come down a pipe,
         described by the reply (width, height, stride, a QImage format)."""
         from gi.repository import Gio, GLib
-        bus = Gio.DBusConnection.new_for_address_sync(
-            self.env["DBUS_SESSION_BUS_ADDRESS"],
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        bus = session_bus(self.env["DBUS_SESSION_BUS_ADDRESS"])
         read_end, write_end = os.pipe()
         try:
             fds = Gio.UnixFDList.new()
@@ -398,8 +393,6 @@ class KWinSession(WaylandSession):
             rgb[3 * y * width + 1:3 * (y + 1) * width:3] = row[1::4]
             rgb[3 * y * width + 2:3 * (y + 1) * width:3] = row[0::4]
         return Picture(width, height, bytes(rgb))
-
-
 
 
 def _reap_orphans(on):

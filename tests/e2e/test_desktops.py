@@ -83,8 +83,7 @@ class InASession:
 
         # The window manager gives the box the focus and keeps it over the
         # game window it belongs to, in the middle of it.
-        wait_until("the box to have the focus", lambda: self.x.active_window() == box, 10,
-                   seen=lambda: f"window {self.x.active_window()} active, the box is {box}")
+        self.x.wait_for_focus(box)
         stacking = self.x.stacking()
         self.assertIn(game.window, stacking)
         self.assertGreater(stacking.index(box), stacking.index(game.window),
@@ -117,7 +116,7 @@ class InASession:
         game = self.start_game(extra_env={"WAYLAND_DISPLAY": gone})
         game.wait_for_play(timeout=30)
         box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
-        wait_until("the box to have the focus", lambda: self.x.active_window() == box, 10)
+        self.x.wait_for_focus(box)
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")

@@ -83,7 +83,7 @@ def play_from_the_desktop_entry(test, share, launcher_dir):
                        lambda: session.at_play_position(session.geometry(window)[:2]), 30)
             box = wait_until("the game-over box", lambda: session.windows_named(BOX_TITLE),
                              30)[0]
-            wait_until("the box to have the focus", lambda: session.active_window() == box, 10)
+            session.wait_for_focus(box)
             session.key(box, "key", "Return")
             status, stderr = game.wait_for_exit()
             test.assertEqual(status, 0, stderr)

@@ -322,8 +322,7 @@ class WindowsBuildOnGnome(WindowsZip, GameTestCase):
         box = game.wait_for_message_box(timeout=30)
         # The last frame is the hit's, on tick 54: play ran tick by tick.
         self.assertEqual(ticks_shown(self, drop_heights(game.screenshot())), 54)
-        wait_until("the box to have the focus", lambda: self.x.active_window() == box, 10,
-                   seen=lambda: f"window {self.x.active_window()} active, the box is {box}")
+        self.x.wait_for_focus(box)
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(timeout=60), 0, game.stderr)
 
