@@ -64,7 +64,9 @@ vendor_build() {
         printf %s "$vendor_selected"
         declare -f "$recipe" "$@"
         for file in "${vendor_inputs[@]}"; do cat "$file"; done
-        for tool in "${vendor_tools[@]}"; do "$tool" --version 2>&1 | head -n 1; done
+        # sed reads to the end: head would close the pipe while the tool
+        # still writes, and the tool's broken pipe would fail the script.
+        for tool in "${vendor_tools[@]}"; do "$tool" --version 2>&1 | sed -n 1p; done
     } | sha256sum | cut -c1-16)
     prefix=$cache/$platform-$key/prefix
     [ -f "$cache/$platform-$key/done" ] && return 0
