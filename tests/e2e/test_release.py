@@ -149,6 +149,29 @@ class Release(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(sorted(os.listdir(os.path.dirname(out))), ["dunmarrow"])
 
+    def test_a_step_that_fails_is_named_with_the_end_of_its_log(self):
+        clone = self.clone("failing step")
+        # A commit whose packaging step stops with a word of its own, on
+        # standard output as a build tool would print it.
+        package = os.path.join(clone, "scripts", "package")
+        with open(package) as f:
+            lines = f.read().split("\n")
+        lines.insert(1, 'echo "the packaging broke here"; exit 3')
+        with open(package, "w") as f:
+            f.write("\n".join(lines))
+        sh("git", "-C", clone, "-c", "user.name=Tester", "-c", "user.email=t@dunmarrow.invalid",
+           "commit", "--quiet", "-am", "A packaging step that fails")
+        out = os.path.join(self.scratch, "failing step", "dist")
+        result = run(["scripts/release", out], cwd=clone, env=release_env())
+        self.assertNotEqual(result.returncode, 0)
+        log = os.path.join(clone, "build-release", "logs", "package.log")
+        self.assertEqual(result.stderr, f"release: making the Debian package failed; "
+                         f"the end of {log}:\nthe packaging broke here\n")
+        self.assertEqual(result.stdout, "== the source tarball\n== the Debian package\n")
+        self.assertEqual(sorted(os.listdir(os.path.dirname(out))), ["dunmarrow"])
+        self.assertTrue(os.path.isfile(os.path.join(clone, "build-release", "logs",
+                                                    "source-tarball.log")))
+
 
 if __name__ == "__main__":
     unittest.main()
