@@ -14,10 +14,38 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import zipfile
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR", "")
 VENDOR_DIR = os.environ.get("DUNMARROW_VENDOR_DIR", "")
 MAINTAINER = "Dunmarrow Release Tester <release@dunmarrow.invalid>"
+
+# Each zip's components, found by their own marks in its files (the
+# strings in its DLLs, executable, .wasm and JavaScript, or a file of the
+# kind), with a line that the component's notice must hold.
+MARKS = {
+    "win32": [
+        ("Allegro", r"\.dll$", r"_al_bstr|\./allegro/src/", "Paul Hsieh"),  # with its bstrlib
+        ("FreeType", r"\.dll$", r"FT_Init_FreeType", "The FreeType Project LICENSE"),
+        ("zlib", r"\.dll$", r"inflate [\d.]+ Copyright .* Mark Adler", "Jean-loup Gailly"),
+        ("MinGW-w64 runtime", r"\.(dll|exe)$", r"Mingw-w64 runtime failure",
+         "Lucent Technologies"),
+        ("GCC runtime libraries", r"\.exe$", r"basic_string::", "GCC-exception-3.1"),
+        ("PT Sans Narrow", r"\.ttf$", r"", "ParaType"),
+    ],
+    "web": [
+        ("Allegro", r"\.wasm$", r"\./allegro/src/", "Paul Hsieh"),
+        ("FreeType", r"\.wasm$", r"FREETYPE_PROPERTIES", "The FreeType Project LICENSE"),
+        ("SDL", r"\.wasm$", r"SDL_APP_\w+", "Sam Lantinga"),
+        ("Emscripten", r"^dunmarrow\.js$", r"emscripten_\w+", "Emscripten Authors"),
+        ("musl", r"\.wasm$", r"No error information", "Rich Felker"),
+        ("LLVM runtime libraries", r"\.wasm$", r"NSt3__2\d", "LLVM-exception"),
+        ("PT Sans Narrow", r"\.ttf$", r"", "ParaType"),
+    ],
+}
+# What a Windows DLL or executable may import without bringing it along.
+WINDOWS_DLLS = {"comdlg32.dll", "gdi32.dll", "kernel32.dll", "opengl32.dll", "shell32.dll",
+                "shlwapi.dll", "user32.dll", "winmm.dll", "msvcrt.dll", "ole32.dll"}
 
 
 def run(args, **kwargs):
@@ -124,6 +152,49 @@ class Release(unittest.TestCase):
         self.assertTrue(os.access(os.path.join(build, "dunmarrow"), os.X_OK))
         passed = sh(os.path.join(build, "tests", "rules_tests"), env=env)
         self.assertRegex(passed, r"\[  PASSED  \] \d+ tests")
+
+    def test_every_component_in_a_zip_has_its_notice(self):
+        for kind, marks in MARKS.items():
+            path = os.path.join(self.releases["first"], f"dunmarrow-{self.version}-{kind}.zip")
+            if kind == "web" and not os.path.exists(path):
+                continue
+            with self.subTest(kind):
+                unpacked = os.path.join(self.scratch, "notices", kind)
+                with zipfile.ZipFile(path) as archive:
+                    archive.extractall(unpacked)
+                files = {name: os.path.join(top, name)
+                         for top, _, names in os.walk(unpacked) for name in names}
+                self.assertIn("NOTICES.txt", files)
+                with open(files["NOTICES.txt"]) as f:
+                    notices = f.read()
+                # A section begins with a rule, then "name version: what it is".
+                sections = {head[1]: part
+                            for part in re.split(r"^=+\n(?=\S)", notices, flags=re.M)
+                            if (head := re.match(r"(.+?) \S+: ", part))}
+                strings = {}
+                for name, file in files.items():
+                    with open(file, "rb") as f:
+                        strings[name] = "\n".join(
+                            s.decode() for s in re.findall(rb"[\x20-\x7e]{5,}", f.read()))
+                for component, where, mark, line in marks:
+                    found = [name for name in files if re.search(where, name)
+                             and re.search(mark, strings[name])]
+                    self.assertTrue(found, f"no file of the zip has {component}'s mark")
+                    self.assertTrue(component in sections,
+                                    f"{component} ({found[0]}) has no notice")
+                    self.assertTrue(line in sections[component],
+                                    f"{component}'s notice lacks its licence's text")
+                # Code from elsewhere shows as a source folder of its own in
+                # the .wasm and the DLLs, or as a DLL the zip does not hold.
+                for name, text in strings.items():
+                    for folder in set(re.findall(r"^\./(\w+)/", text, re.M)) - {"allegro"}:
+                        self.fail(f"{name} holds code from {folder}/, which no mark names")
+                    if name.endswith((".dll", ".exe")):
+                        imports = re.findall(r"DLL Name: (\S+)",
+                                             sh("i686-w64-mingw32-objdump", "-p", files[name]))
+                        for dll in imports:
+                            self.assertTrue(dll.lower() in WINDOWS_DLLS or dll in files,
+                                            f"{name} imports {dll}, which the zip lacks")
 
     def test_what_it_cannot_do_it_says_in_one_line_and_makes_nothing(self):
         clone = self.clone("refused")

@@ -44,6 +44,7 @@ LAYOUT = """
             scrollWidth: document.documentElement.scrollWidth,
             scrollHeight: document.documentElement.scrollHeight,
             canvas: box('canvas').rect, status: box('state').rect,
+            licences: {...box('licences'), href: document.getElementById('licences').href},
             controls: arguments[0].map(box)};"""
 
 # Text ink anywhere on the canvas: the title card is up.
@@ -64,7 +65,8 @@ class WebPage(WebTestCase):
             names = archive.namelist()
         self.assertIn("index.html", names)
         for name in ["dunmarrow.js", "dunmarrow.wasm", "Advert-Regular.ttf",
-                     "Advert-Regular-LICENSE.txt", "LICENSE", "service-worker.js"]:
+                     "Advert-Regular-LICENSE.txt", "LICENSE", "NOTICES.txt",
+                     "service-worker.js"]:
             self.assertIn(name, names)
         self.assertEqual([name for name in names if "/" in name], [], "not all at the root")
 
@@ -87,6 +89,10 @@ class WebPage(WebTestCase):
                 self.assertGreater(shown[0], width / 3, "the game is a postage stamp")
                 self.assertTrue(within(layout["status"], width, height),
                                 "the status line is below the fold")
+                licences = layout["licences"]
+                self.assertTrue(licences["shown"] and within(licences["rect"], width, height),
+                                f"the licences link at {licences['rect']}")
+                self.assertEqual(licences["href"], self.server.url + "NOTICES.txt")
                 for name, control in zip(CONTROLS, layout["controls"]):
                     self.assertEqual(control["shown"], touch, name)
                     if touch:
