@@ -8,6 +8,7 @@ changes not yet committed are not in them. Needs git, the source archives
 scripts/build-windows need.
 """
 
+import json
 import os
 import re
 import shutil
@@ -103,7 +104,7 @@ class Release(unittest.TestCase):
         arch = sh("dpkg", "--print-architecture").strip()
         files = {f"dunmarrow-{v}.tar.gz", f"dunmarrow_{v}_{arch}.deb",
                  f"dunmarrow-dbgsym_{v}_{arch}.ddeb", f"dunmarrow-{v}-win32.zip",
-                 "RELEASE-NOTES.md"}
+                 f"dunmarrow-{v}.cdx.json", "RELEASE-NOTES.md"}
         if os.access(os.path.join(SOURCE_DIR, "scripts", "build-web"), os.X_OK):
             files.add(f"dunmarrow-{v}-web.zip")
         return files
@@ -152,6 +153,33 @@ class Release(unittest.TestCase):
         self.assertTrue(os.access(os.path.join(build, "dunmarrow"), os.X_OK))
         passed = sh(os.path.join(build, "tests", "rules_tests"), env=env)
         self.assertRegex(passed, r"\[  PASSED  \] \d+ tests")
+
+    def test_the_bill_of_materials_is_valid_and_names_every_notice(self):
+        bom_path = os.path.join(self.releases["first"], f"dunmarrow-{self.version}.cdx.json")
+        sh(os.path.join(SOURCE_DIR, "tests", "support", "validate-sbom"), bom_path)
+        with open(bom_path) as f:
+            bom = json.load(f)
+        self.assertEqual((bom["metadata"]["component"]["name"],
+                          bom["metadata"]["component"]["version"]), ("Dunmarrow", self.version))
+        with open(os.path.join(SOURCE_DIR, "cmake", "vendor.sha256")) as f:
+            sums = {name: digest for digest, name in (line.split() for line in f)}
+        listed = {c["name"]: c for c in bom["components"]}
+        for kind, marks in MARKS.items():
+            for component, *_ in marks:
+                with self.subTest(f"{component} in the {kind} zip"):
+                    entry = listed[component]
+                    self.assertTrue(entry["version"] and entry["supplier"]["name"])
+                    self.assertTrue(entry["licenses"][0]["expression"])
+                    self.assertIn({"name": "dunmarrow:bundled-in", "value":
+                                   "windows" if kind == "win32" else "web"},
+                                  entry["properties"])
+                    # Where it was built from an archive, the archive's own sum.
+                    for reference in entry.get("externalReferences", []):
+                        archive = reference["url"].removeprefix("file:")
+                        self.assertEqual(reference["hashes"],
+                                         [{"alg": "SHA-256", "content": sums[archive]}])
+                    self.assertTrue(entry.get("externalReferences") or
+                                    entry["purl"].startswith("pkg:deb/debian/"))
 
     def test_every_component_in_a_zip_has_its_notice(self):
         for kind, marks in MARKS.items():
