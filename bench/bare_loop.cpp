@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The least a 60 Hz Allegro game can do, to compare the real game against:
 // the same display, timer, queue and keyboard, and the same addons linked;
 // each tick it reads the keyboard, clears and flips. Escape's release ends it.

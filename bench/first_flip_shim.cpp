@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Preloaded into the game by measure_process.py: writes the monotonic clock
 // reading at which the first al_flip_display returns (the title card is then
 // on screen) to the file named by DUNMARROW_FIRST_FLIP_LOG. Every flip goes

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The cost of one frame on the real display: shapes, flip, clear and score
 // line, exactly as the main loop draws it. Prints the median and quartiles
 // over a few thousand frames. Needs an X server.

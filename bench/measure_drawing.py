@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web game in each browser engine, each way of drawing (WebGL, or in
 memory: ?drawing=), side by side with hand-written pages that draw the same
 picture (bench/pages/: with Canvas 2D, with raw WebGL; their canvas shown

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """How far the web game's frames fall behind its clock, with nothing looking
 while it plays: each engine opens the page, Right goes down on the title
 card, and the page then plays untouched for the intro and --seconds of

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Whole-process figures: the real game against a bare 60 Hz Allegro loop.
 
 Both run in the same private X server for the same time, the game with the

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web game on a slow CPU, as the DevTools protocol emulates one
 (Emulation.setCPUThrottlingRate: 4x is what audits of web pages take for a
 mid-range phone), in headless Chromium, each way of drawing it can: for

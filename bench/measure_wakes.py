@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """How often the web game wakes in each engine while it plays: the page's
 timeouts (the game's rests) and the messages to its own channel (its turn
 after each flip) a second, with the frames it hands to the shown canvas

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web build against the native game and against the web's floor, in
 one run: ticks per second over the same stretch of play; what a player
 downloads, file by file, gzipped; the time from the navigation to the title

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """How fast the web game works off the ticks it owes once its page comes
 back from being frozen (as a browser freezes a tab in the background): in
 headless Chromium, the game in memory with Right held, the page frozen for

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """What the benchmarks read of /proc: the CPU seconds processes have used,
 and the processes below one."""
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // How long the rules take: one tick (apply_tick + finish_frame) and a whole
 // game's timeline, with the box out of the drops' way. Also counts heap
 // allocations, which should be none.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The least a 60 Hz game can cost in the web page, to compare the real game
 // against: the same libraries, built and linked the same way, in the same
 // page, drawing the way the page chose (with WebGL or in memory) and

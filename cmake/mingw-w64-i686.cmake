@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # Cross-building for 32-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-i686).
 #
 #   cmake -S . -B build-windows/game -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # Writes a Debian changelog from CHANGELOG.md: each "## <version> (<date>)"
 # section becomes one entry, each "- " item one "  * " line.
 #   cmake -DCHANGELOG=CHANGELOG.md -DPACKAGE=name -DMAINTAINER="Name <address>"

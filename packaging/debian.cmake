@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # The Debian package: scripts/package configures a build with
 # DUNMARROW_DEBIAN_PACKAGE on and runs cpack -G DEB in it, which makes
 # dunmarrow_<version>_<arch>.deb and its dunmarrow-dbgsym package.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # Run by cpack after it has made the packages (CPACK_POST_BUILD_SCRIPTS).
 # CPack's debug-symbol package lists its file in md5sums under the absolute
 # path of cpack's staging folder, so the package names a file that does not

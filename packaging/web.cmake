@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # The web: one static folder that scripts/build-web installs, stamps (the
 # service worker's build) and packs as dunmarrow-<version>-web.zip, with
 # index.html at the zip's root. The page's own code is in src/shell/web/.

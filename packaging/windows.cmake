@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # Windows: one folder that runs as it is, which scripts/build-windows installs
 # (cmake --install --strip) and packs as dunmarrow-<version>-win32.zip. The
 # executable, its font under the name it loads, and the Allegro DLLs it

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 # Sourced by build-windows and build-web (and release): finds the
 # third-party source archives, checks them, and builds libraries from them
 # once into a cache that later checkouts on the same machine share.

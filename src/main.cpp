@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Dunmarrow: steer the red box, dodge the blue drops.
 #include "shell/main_loop.h"
 #include "shell/platform.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game's picture drawn by hand with Canvas 2D, one frame per animation
 // frame: what drawing it costs a browser at the least.
 "use strict";

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game's picture, as the hand-written pages draw it: the ground band,
 // the box going right and wrapping, ten drops falling and the score line,
 // moved on by one step per animation frame, as the game moves by a tick.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game's picture drawn by hand with WebGL, one frame per animation
 // frame: the blocks in one draw, the score line from a texture made only
 // when the score changes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 /* The FreeType modules the web build registers: the TrueType driver, the
  * sfnt tables it reads and the smooth renderer. The other drivers, the
  * hinters and renderers the game never uses are then not linked (about

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 /* FreeType's options for the web build: its own (the ftoption.h its CMake
  * build writes), less what the game's one TrueType file, read from memory,
  * never needs. The bytecode interpreter stays, so glyphs render as they do

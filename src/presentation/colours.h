@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game's colours as plain components; each is turned into an
 // ALLEGRO_COLOR right where it is drawn.
 #pragma once

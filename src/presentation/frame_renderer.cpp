@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 #include "presentation/frame_renderer.h"
 
 #include "presentation/colours.h"

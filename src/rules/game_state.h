@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game world: one record of plain values, built once per run.
 //
 // Nothing here knows about Allegro, so a whole game can be played in a test

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The two operations that move the game on. The main loop calls them once per
 // timer tick, in the order apply_tick, draw the frame, finish_frame.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // al_clear_keyboard_state is declared only for the library's unstable API.
 // Ask for it here alone: the file that installs the library must not, since
 // with the unstable bit in its version value the library accepts only the

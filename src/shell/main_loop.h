@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game proper: timer ticks in, rules ticks and frames out.
 #pragma once
 

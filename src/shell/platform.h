@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The few things the game needs from the system beyond what the library
 // hides. Each system has its own file behind this header: platform_x11.cpp
 // on Linux and platform_windows.cpp on Windows, with what the two desktops

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // What the X11 and Windows builds do alike.
 #include "shell/platform.h"
 

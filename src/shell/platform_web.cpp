@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game in a web page (emscripten, with the library on SDL). The page
 // (web/, game-page.js first) fetches the font into the working folder,
 // starts main, shows standard output and error in its console area, owns

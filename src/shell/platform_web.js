@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Linked into the web build (--js-library). It tells the platform code when
 // the page is losing the focus and how the page has the game draw, ends the
 // game when its WebGL context is lost, keeps

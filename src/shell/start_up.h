@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Bringing the library up and down. These own every library handle of the
 // program: each is made once here and released once in shut_down.
 #pragma once

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web build's patches to the libraries: every one is applied, exactly.
 
 scripts/build-web applies every file in cmake/patches/<library>/ in the

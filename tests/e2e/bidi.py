@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """A small WebDriver BiDi client: the protocol Firefox serves itself with
 --remote-debugging-port (Debian has no geckodriver). Commands are sent over
 one WebSocket (Debian's python3-websockets) and answered in order of their

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Two web builds side by side: does the game draw the same pictures in both?
 Run by hand when the libraries change (README, "Moving to newer
 libraries"), with the zip built before the change and the one built after.

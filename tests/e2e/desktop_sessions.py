@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The desktops Linux players have, headless: GNOME Shell, GNOME's compositor
 mutter alone, and KDE's KWin, each running a Wayland session with Xwayland
 inside a D-Bus session of its own. The game is an X11 program, so it runs

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Chromium, headless, through chromedriver; touches, emulated screens and
 the installability check through the DevTools protocol."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Firefox ESR in a private X server (its WebGL needs one), over WebDriver
 BiDi: Firefox serves it with --remote-debugging-port, and Debian has no
 geckodriver. A touch screen is a matter of preferences read at start-up,

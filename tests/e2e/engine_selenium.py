@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """What Chromium and WebKitGTK share: both are driven through Selenium
 (Debian's python3-selenium), by their own WebDriver servers."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """WebKitGTK: its MiniBrowser in a private X server, through Debian's
 WebKitWebDriver (webkit2gtk-driver). It cannot be given a touch screen, and
 its automation mode neither reports nor prints the console: the console is

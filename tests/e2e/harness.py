@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """End-to-end test bench: the real game in a private X server.
 
 Each test gets its own Xvfb (found with -displayfd, so tests can run side by

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The game on the desktops Linux players have: GNOME's and KDE Plasma's
 Wayland sessions (and GNOME's compositor without its shell), where it runs
 through Xwayland. Each session delivers the keys and moves the focus as the

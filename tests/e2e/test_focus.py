@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The game window and the rest of the desktop: focus moving away, the close button."""
 
 import unittest

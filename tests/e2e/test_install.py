@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Installing and packaging: the installed and the packaged game really play,
 and the files that come with them pass their validators.
 

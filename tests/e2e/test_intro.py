@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The title card and the countdown, watched in the real window."""
 
 import time

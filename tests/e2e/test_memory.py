@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """A minute of play in the real window, and a minute with the game-over box
 up, leave the resident memory flat."""
 

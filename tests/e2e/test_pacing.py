@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Keeping time: the game handles one tick per 1/60 s, none merged or lost.
 
 The drops' heights are a pure function of the tick count, so a screenshot

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Playing the real game: being hit, running away, and what a frame shows."""
 
 import os

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """A release as a maintainer makes it with scripts/release, and its source
 tarball as a packager downstream gets it.
 

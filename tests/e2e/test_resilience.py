@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """Hostile surroundings: the display lost mid-game, standard streams closed,
 a font name that is not a regular file."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The game shell in a real window: geometry, Escape, the game-over box, start-up failures."""
 
 import concurrent.futures

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web build as a player meets it: the page served on 127.0.0.1 and
 played in a browser (the engine DUNMARROW_WEB_ENGINE names) with real key
 events, the canvas read back and judged with the same pixel helpers as the

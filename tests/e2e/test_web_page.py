@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The page around the game, as players and portals meet it: the zip a
 portal takes, a page that fits every screen, the start gate and Play again,
 the touch controls under real touches on an emulated phone, a portal's

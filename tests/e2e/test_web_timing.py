@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web game's timing as a player meets it, in the browser engine
 DUNMARROW_WEB_ENGINE names: the intro's rests and the game's ticks against
 the page's own clock. These run alone, with the machine to themselves: what

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The Windows build as a player gets it: the zip unpacked into an empty
 folder, run by Wine in a fresh prefix inside a private X server.
 

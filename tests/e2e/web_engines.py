@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The browser engines the web build is played in, behind one interface, so
 that a page test is written once and runs in each:
 

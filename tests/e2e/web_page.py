@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
 """The web build in a browser: the zip unpacked as a portal unpacks it and
 served on 127.0.0.1, a fresh browser for each test (of the engine
 DUNMARROW_WEB_ENGINE names, web_engines.py), real key events, real clicks

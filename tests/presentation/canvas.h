@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Off-screen drawing for the picture tests: a memory bitmap the size of the
 // display, and its pixels read back as plain components.
 #pragma once

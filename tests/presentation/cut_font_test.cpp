@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The web build ships the font cut down to the game's characters. Every text
 // the game can draw must come out of it exactly as out of the whole font,
 // and the cut must hold those characters and no others.

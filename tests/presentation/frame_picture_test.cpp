@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // What one frame shows, read pixel by pixel from a memory bitmap.
 #include "canvas.h"
 #include "picture_test_base.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Brings up the parts of the library the picture tests draw with. Memory
 // bitmaps need no display, so these tests run without an X server.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Plays the rules the way the main loop does, one tick at a time:
 // apply_tick, (the frame would be drawn here), finish_frame.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // A long game under random input, checking after every tick what must
 // always hold. A hit does not change the state, so play simply goes on past
 // one and the checks keep running.

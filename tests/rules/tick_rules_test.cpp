@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Small cases at the edges of one tick and one frame end.
 #include "playthrough.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Whole games played through the rules, checked against the ticks on which
 // things must happen. Nothing about the drops depends on the box, so one
 // recorded game with the box out of the way fixes the score and level

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The real main loop, fed through a real event queue. The events come from a
 // user event source, so the test decides exactly which ticks and key events
 // the loop sees; the keyboard snapshot, the drawing and the rules are real.

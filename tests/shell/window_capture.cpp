@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 #include "window_capture.h"
 
 #include <allegro5/allegro_x.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Preloaded into the game to make one library call fail, so the start-up
 // failure paths run in the real binary. DUNMARROW_FAIL names the call;
 // every other call goes through to the library unchanged.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Prints where the drops are drawn on each tick: "TICK Y1 ... Y10", the
 // heights after that tick's fall and before its landings, as the frame shows
 // them. The drops do not depend on the box, so this holds for every game; the

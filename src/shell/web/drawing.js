@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // How the game draws, and how each frame it flips reaches the canvas the
 // player sees. The game draws the next frame's score line right after each
 // flip, so the shown canvas must only ever take whole flipped frames.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The fullscreen button: shown where the browser offers the Fullscreen API,
 // it shows the game area, its controls and the status line fullscreen, and
 // back. In fullscreen a browser takes Escape for itself; where Chromium's

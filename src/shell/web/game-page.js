@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The page around the game. It loads the runtime (dunmarrow.js and its
 // .wasm) and the font side by side, then waits at its start gate; the first
 // key, click or tap starts main, with the keyboard focus on the game. It

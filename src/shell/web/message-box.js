@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The game-over box: the game asks for it through the web platform file
 // (Module.showMessageBox) and waits until the player dismisses it, by OK
 // (a click or a tap), Return or Escape.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Play without a network. The service worker (service-worker.js) keeps the
 // folder's files in a cache named for the build. It is registered once the
 // game has loaded, so that its first caching never competes with the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The service worker: it keeps the game's folder in a cache named for the
 // build, so that a player who has loaded the page once plays with no
 // network. A new build is a new worker (its BUILD differs) with a cache of

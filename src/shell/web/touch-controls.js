@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // The touch controls, shown by the style sheet where the main pointer is a
 // finger. Left and Right act as the arrow keys while a finger is on them;
 // End acts as Escape, pressed and let go when the finger lifts, so it ends

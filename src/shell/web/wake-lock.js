@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Keeps the screen on while the game runs, where the browser offers a
 // screen wake lock: a phone would otherwise dim in the middle of play. The
 // browser drops the lock when the page is hidden; it is taken again when

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
 // Validates a CycloneDX 1.5 JSON bill of materials against the standard's
 // own strict schema, with the CycloneDX project's library.
 // usage: node validate.js FILE
