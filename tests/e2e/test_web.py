@@ -29,6 +29,8 @@ def write(path, text):
 
 
 class WebGame(WebGameCase):
+    quick_intro = True  # none of these looks at the intro (test_web_page's do)
+
     def test_escape_brings_the_box_and_return_ends_the_game_with_status_0(self):
         page = self.open_page()
         self.hold_right_from_start(page)
@@ -129,6 +131,8 @@ class BothWaysOfDrawing(WebTestCase):
     GPU and hands its frames over, and in memory elsewhere; either way the
     player sees the same."""
 
+    quick_intro = True
+
     def test_the_hit_frame_is_the_same_pixel_for_pixel_drawn_either_way(self):
         frames = {}
         for drawing in ("webgl", "memory"):
@@ -161,6 +165,8 @@ class LostDisplay(WebTestCase):
     textures go with it, so the game ends at once, as the desktop's does
     when its display is lost, and the page offers a new one; a context the
     browser would give back changes nothing."""
+
+    quick_intro = True
 
     LOSE = """
         const lose = Module.ctx.getExtension('WEBGL_lose_context');
@@ -201,7 +207,7 @@ class LostDisplay(WebTestCase):
         # only the rectangles that changed would come in again. No engine
         # can be told to lose a 2D context, so the test does what the browser
         # does: empties the canvas and says it is back, on the title card,
-        # which stays still for 5 s.
+        # which stays still while the intro's waits are held.
         page = self.open_page(query="?drawing=memory")
         self.wait_for_title_card(page)
         _, before = page.canvas()
@@ -217,6 +223,8 @@ class LostDisplay(WebTestCase):
 class WithoutWebGL(WebTestCase):
     """A browser that gives the page no WebGL (turned off, or the graphics
     card on its block list): the game draws in memory and plays."""
+
+    quick_intro = True
 
     webgl = False
 

@@ -28,7 +28,7 @@ import zipfile
 from PIL import Image
 
 import web_engines
-from harness import (Picture, Timeout, box_left_edge, drop_heights, load_timeline,
+from harness import (INTRO_RESTS, Picture, Timeout, box_left_edge, drop_heights, load_timeline,
                      wait_until)
 
 WEB_ZIP = os.environ.get("DUNMARROW_WEB_ZIP", "")
@@ -365,9 +365,20 @@ class WebTestCase(unittest.TestCase):
         if "console" in self.browser.can:
             self.assertEqual(page.errors(), [])
 
-    def open_page(self, start=True, query=""):
-        """The page, its gate passed unless start is False."""
+    # A test that does not look at the intro sets this, and its games skip
+    # the intro's waits (INTRO_WAITS_HELD).
+    quick_intro = False
+
+    def open_page(self, start=True, query="", quick_intro=None):
+        """The page, its gate passed unless start is False. With a quick
+        intro, the intro's waits are held before the gate is passed; the
+        title card shows and stays until wait_for_play or
+        hold_from_before_play lets them go, and the rest of the intro then
+        passes at once."""
         page = Page(self.browser, self.server.url, query)
+        if self.quick_intro if quick_intro is None else quick_intro:
+            page.wait_for_state("waiting")
+            page.js(INTRO_WAITS_HELD, sorted({seconds * 1000 for seconds, _ in INTRO_RESTS}))
         if start:
             page.start()
         return page
@@ -390,7 +401,7 @@ class WebTestCase(unittest.TestCase):
         once the box is seen to have moved."""
         self.wait_for_title_card(page)
         press()
-        stamp, picture, last_before = self.wait_for_play(page)
+        stamp, picture, last_before = self.wait_for_play(page)  # lets a held intro go
         # The box's left edge is at 395 where it starts, 5 further each tick.
         self.assertGreater(box_left_edge(picture) or 800, 395,
                            "the box did not answer the key held from before play")
@@ -400,6 +411,7 @@ class WebTestCase(unittest.TestCase):
         """Waits for the first frame of the game, watching one pixel of the
         ground band; returns (time, picture) of a look right after and the
         time of the last look before, on the page's clock."""
+        page.js(INTRO_WAITS_LET_GO)
         last_before = None
 
         def ground_band():
@@ -423,6 +435,40 @@ class WebTestCase(unittest.TestCase):
         page.wait_for_message_box()
         page.keys("key", "Return")
         self.assertEqual(page.wait_for_exit(), "0")
+
+
+# The intro rests 5 s on the title card and 2 s on each word of the
+# countdown, each rest a timeout of the page of just that length. This holds
+# every timeout of those lengths from now on until the test lets them go,
+# and then runs them, and any after them, at once. The game's own waits in
+# play are a tick long at most, and the driver's own timeouts are longer, so
+# nothing else changes: the timer, and with it play, starts after the intro
+# as ever.
+INTRO_WAITS_HELD = """
+    const lengths = arguments[0];
+    if (!window.dunmarrowIntroWaits) {
+        const setTimeoutAsEver = window.setTimeout.bind(window);
+        const waits = {held: [], letGo: false, setTimeoutAsEver};
+        window.dunmarrowIntroWaits = waits;
+        window.setTimeout = function (handler, ms, ...rest) {
+            if (!lengths.includes(ms)) {
+                return setTimeoutAsEver(handler, ms, ...rest);
+            }
+            if (waits.letGo) {
+                return setTimeoutAsEver(handler, 0, ...rest);
+            }
+            waits.held.push(() => handler(...rest));
+            return 0;
+        };
+    }"""
+INTRO_WAITS_LET_GO = """
+    const waits = window.dunmarrowIntroWaits;
+    if (waits && !waits.letGo) {
+        waits.letGo = true;
+        for (const run of waits.held.splice(0)) {
+            waits.setTimeoutAsEver(run, 0);
+        }
+    }"""
 
 
 class WebGameCase(WebTestCase):
