@@ -63,6 +63,8 @@ def within(inner, width, height, slack=0.5):
 
 
 class WebPage(WebTestCase):
+    quick_intro = True  # the page around the game; the intro is test_web_timing's
+
     def test_the_zip_holds_the_page_at_its_root(self):
         with zipfile.ZipFile(WEB_ZIP) as archive:
             names = archive.namelist()

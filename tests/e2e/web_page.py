@@ -377,7 +377,6 @@ class WebTestCase(unittest.TestCase):
         passes at once."""
         page = Page(self.browser, self.server.url, query)
         if self.quick_intro if quick_intro is None else quick_intro:
-            page.wait_for_state("waiting")
             page.js(INTRO_WAITS_HELD, sorted({seconds * 1000 for seconds, _ in INTRO_RESTS}))
         if start:
             page.start()
