@@ -14,6 +14,7 @@ Paths come from the environment set by CTest:
   DUNMARROW_BIN          the game executable
   DUNMARROW_FONT         the TrueType font to install as Advert-Regular.ttf
   DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
+  DUNMARROW_INTRO_SHIM   a preload library that holds the intro's rests until let go
   DUNMARROW_TIMELINE     print_timeline, which prints the drops' heights on each tick
 """
 
@@ -30,12 +31,14 @@ import unittest
 GAME_BIN = os.environ.get("DUNMARROW_BIN", "")
 GAME_FONT = os.environ.get("DUNMARROW_FONT", "")
 FAULT_SHIM = os.environ.get("DUNMARROW_FAULT_SHIM", "")
+INTRO_SHIM = os.environ.get("DUNMARROW_INTRO_SHIM", "")
 
 FONT_NAME = "Advert-Regular.ttf"
 BOX_TITLE = "Brellic : DW"
 PLAY_POSITION = (200, 100)  # where the window moves once the intro is over
 INTRO_SECONDS = 11.0
 TICK = 1.0 / 60.0
+REPEAT_BEGUN = 2.0  # seconds: a key held this long auto-repeats on every X server here
 FAILED_EXIT = 255  # main returns -1 when start-up fails
 
 
@@ -460,12 +463,16 @@ class Game:
     """One run of the real game under an XServer."""
 
     def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False,
-                 closed_fds=(), command=None, workdir=None, play_position=PLAY_POSITION):
+                 closed_fds=(), command=None, workdir=None, play_position=PLAY_POSITION,
+                 quick_intro=False):
         """closed_fds: standard descriptors (0, 1, 2) the game starts with closed.
         command and workdir: another way to start it (Wine), from a folder
         that already holds what it needs. play_position: where the window
         stands once play begins, or a test of its (x, y) (Wine places the
-        window's frame there, so its inside lands a little further in)."""
+        window's frame there, so its inside lands a little further in).
+        quick_intro: for a test that does not look at the intro, the
+        intro's rests (intro_shim.cpp) last until wait_for_play lets them
+        go; the title card shows, and play starts after the intro as ever."""
         self.x = xserver
         self.own_workdir = workdir is None
         if self.own_workdir:
@@ -476,6 +483,14 @@ class Game:
         self.play_position = play_position
         env = dict(xserver.env)
         env.update(extra_env or {})
+        self.intro_let_go = None
+        self.held_in_the_intro = None
+        if quick_intro:
+            if not os.path.exists(INTRO_SHIM):
+                raise AssertionError("DUNMARROW_INTRO_SHIM does not name the intro shim")
+            self.intro_let_go = os.path.join(self.workdir, "intro-let-go")
+            env["LD_PRELOAD"] = " ".join(filter(None, [INTRO_SHIM, env.get("LD_PRELOAD")]))
+            env["DUNMARROW_INTRO_LET_GO"] = self.intro_let_go
         command = list(command or [binary or GAME_BIN])
         if as_nobody:
             os.chmod(self.workdir, 0o755)
@@ -507,10 +522,23 @@ class Game:
             return self.play_position(position)
         return position == self.play_position
 
+    def let_the_intro_go(self):
+        """With a quick intro, its rests end now (and any still to come at
+        once). The keyboard sees a key held before play by the X server's
+        auto-repeat (hold_right_from_start), so a key held in the intro is
+        let go with it only once the repeat has begun: every server here
+        starts it well within REPEAT_BEGUN, and the real intro gives it 11 s."""
+        if self.intro_let_go and not os.path.exists(self.intro_let_go):
+            if self.held_in_the_intro is not None:
+                time.sleep(max(0.0, self.held_in_the_intro + REPEAT_BEGUN - time.monotonic()))
+            open(self.intro_let_go, "w").close()
+
     def wait_for_play(self, timeout=INTRO_SECONDS + 10):
-        """Waits until the window has moved to its play position; returns the time it did."""
+        """Waits until the window has moved to its play position; returns the time it did.
+        A quick intro is let go first."""
         if self.window is None:
             self.wait_for_window()
+        self.let_the_intro_go()
         wait_until("the window to move to its play position",
                    lambda: self.in_play_position(self.x.geometry(self.window)[:2]), timeout, 0.01)
         return time.monotonic()
@@ -540,6 +568,8 @@ class Game:
 
     def keys(self, action, *keys):
         self.x.key(self.window, action, *keys)
+        if action == "keydown" and self.intro_let_go and self.held_in_the_intro is None:
+            self.held_in_the_intro = time.monotonic()
 
     # --- the game-over box -------------------------------------------------
     def message_box(self):
@@ -751,6 +781,8 @@ class GameTestCase(unittest.TestCase):
     desktop session say); self.x and self.start_game()."""
 
     display_server = XServer
+    # A test case that does not look at the intro sets this (Game's quick_intro).
+    quick_intro = False
 
     def setUp(self):
         if not GAME_BIN or not os.path.exists(GAME_BIN):
@@ -759,6 +791,7 @@ class GameTestCase(unittest.TestCase):
         self.addCleanup(self.x.__exit__)
 
     def start_game(self, **kwargs):
+        kwargs.setdefault("quick_intro", self.quick_intro)
         game = Game(self.x, **kwargs)
         self.addCleanup(game.close)
         return game

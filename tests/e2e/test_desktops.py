@@ -61,7 +61,7 @@ class InASession:
 
     def test_a_whole_game_the_box_on_top_and_focused_and_a_quiet_end(self):
         other = self.x.plain_window()
-        game = self.start_game()
+        game = self.start_game(quick_intro=False)  # it watches the intro
         game.wait_for_window(timeout=30)
         held = []
 

@@ -13,6 +13,8 @@ STAND_TICKS = 30
 
 
 class Focus(GameTestCase):
+    quick_intro = True
+
     def box_stops(self, game):
         """(x, tick) of the first frame after which the box is seen standing:
         a later frame, of a later tick, shows it at the same x."""

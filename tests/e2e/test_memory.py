@@ -28,6 +28,8 @@ def wakeups(game):
 
 
 class MemoryInPlay(GameTestCase):
+    quick_intro = True
+
     def test_a_minute_of_play_leaves_resident_memory_flat(self):
         game = self.start_game()
         self.hold_right_from_start(game)
@@ -43,6 +45,8 @@ class MemoryInPlay(GameTestCase):
 
 
 class MemoryWithTheBoxUp(GameTestCase):
+    quick_intro = True
+
     def test_a_minute_with_the_box_up_leaves_resident_memory_flat(self):
         game = self.start_game()
         game.wait_for_play()

@@ -27,6 +27,8 @@ def fit_line(points):
 
 
 class Pacing(GameTestCase):
+    quick_intro = True
+
     def setUp(self):
         super().setUp()
         self.timeline = load_timeline(3000)

@@ -13,6 +13,8 @@ from harness import (GROUND_BAND, SLOT_START, GameTestCase, drop_heights, is_box
 
 
 class Play(GameTestCase):
+    quick_intro = True
+
     def test_standing_still_is_hit_on_tick_54(self):
         game = self.start_game()
         game.wait_for_play()

@@ -19,7 +19,7 @@ def lose_the_display(phase, how):
     """Starts a game in its own X server, takes the display away in the given
     phase and returns (status, seconds from the loss to the exit, stderr)."""
     with XServer() as x:
-        game = Game(x)
+        game = Game(x, quick_intro=phase != "intro")
         try:
             game.wait_for_window()
             if phase == "intro":

@@ -12,6 +12,8 @@ from harness import (FAILED_EXIT, FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, Gam
 
 
 class PlayAndLeave(GameTestCase):
+    quick_intro = True
+
     def test_window_size_and_play_position_then_escape_ends_with_status_0(self):
         game = self.start_game()
         game.wait_for_window()
