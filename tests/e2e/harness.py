@@ -15,6 +15,7 @@ Paths come from the environment set by CTest:
   DUNMARROW_FONT         the TrueType font to install as Advert-Regular.ttf
   DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
   DUNMARROW_INTRO_SHIM   a preload library that holds the intro's rests until let go
+                         (where it is not set, every game has the real intro)
   DUNMARROW_TIMELINE     print_timeline, which prints the drops' heights on each tick
 """
 
@@ -485,9 +486,7 @@ class Game:
         env.update(extra_env or {})
         self.intro_let_go = None
         self.held_in_the_intro = None
-        if quick_intro:
-            if not os.path.exists(INTRO_SHIM):
-                raise AssertionError("DUNMARROW_INTRO_SHIM does not name the intro shim")
+        if quick_intro and INTRO_SHIM:
             self.intro_let_go = os.path.join(self.workdir, "intro-let-go")
             env["LD_PRELOAD"] = " ".join(filter(None, [INTRO_SHIM, env.get("LD_PRELOAD")]))
             env["DUNMARROW_INTRO_LET_GO"] = self.intro_let_go
