@@ -216,6 +216,33 @@ class WebPage(WebTestCase):
         self.browser.leave_frame()
         self.assertEqual(self.browser.js("return window.scrollY;"), 0)
 
+    def test_a_game_started_in_a_frame_below_the_fold_never_scrolls_the_portal(self):
+        # Only the frame's top shows: the game takes the focus for its
+        # canvas, mostly below the fold, and the portal stays where it is.
+        portal = tempfile.mkdtemp(prefix="dunmarrow-portal-")
+        self.addCleanup(shutil.rmtree, portal, True)
+        with open(os.path.join(portal, "index.html"), "w") as f:
+            f.write(f"""<!DOCTYPE html><html><body style="margin:0; height:4000px">
+                <div style="height:calc(100vh - 120px)"></div>
+                <iframe id="game" src="{self.server.url}index.html" width="900" height="760"
+                        style="border:0"></iframe></body></html>""")
+        parent = Server(portal)
+        self.addCleanup(parent.close)
+        self.browser.go(parent.url + "index.html")
+        self.browser.enter_frame("game")
+        page = Page(self.browser)
+        page.wait_for_state("waiting")
+        self.browser.leave_frame()
+        # The keys go to the frame, as after a player's click into its top.
+        self.browser.js("document.getElementById('game').focus({preventScroll: true});")
+        self.assertEqual(self.browser.js("return window.scrollY;"), 0)
+        page.keys("key", "Return")
+        self.browser.enter_frame("game")
+        page.wait_for_start()
+        self.assertEqual(page.js("return document.activeElement.id;"), "canvas")
+        self.browser.leave_frame()
+        self.assertEqual(self.browser.js("return window.scrollY;"), 0, "the portal scrolled")
+
     def test_offline_after_one_visit_then_a_new_build_replaces_the_old(self):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")

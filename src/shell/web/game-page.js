@@ -72,9 +72,11 @@ async function play() {
   gate.hidden = true;
   // The keyboard focus goes to the game (in a portal's iframe too); a click
   // or a tap moves the focus where it lands once it is done, so the game
-  // takes it back then.
-  shown.focus();
-  window.addEventListener("click", function () { shown.focus(); }, { once: true, capture: true });
+  // takes it back then. Taking it never scrolls: in a frame, the page
+  // around would scroll to show the canvas.
+  shown.focus({ preventScroll: true });
+  window.addEventListener("click", function () { shown.focus({ preventScroll: true }); },
+                          { once: true, capture: true });
   enter("running", matchMedia("(pointer: coarse)").matches ? TEXTS.runningByTouch : null);
   window.dunmarrowStartedAt = performance.now();
   keepScreenOn();
