@@ -125,6 +125,19 @@ class WebPage(WebTestCase):
             page.start()
             self.wait_for_title_card(page)
 
+        for key in ("Space", "Return"):
+            with self.subTest(f"{key} on the focused Play again"):
+                # As a keyboard player presses a button: Tab to it, then
+                # Space or Return.
+                page = self.open_page()
+                self.wait_for_play(page)
+                self.quit_with_escape(page)
+                page.wait_for_state("ended")
+                page.js("document.getElementById('play-again').focus();")
+                page.keys("key", key)
+                page = Page(self.browser)
+                page.wait_for_state("waiting")
+
         ways = {
             "a key": lambda page: page.keys("key", "Return"),
             "a click": lambda page: self.browser.click("state"),

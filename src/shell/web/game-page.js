@@ -111,8 +111,12 @@ function openGate() {
 }
 
 // The arrow keys and the space bar belong to the game: they never scroll
-// the page, nor a portal's page around it.
+// the page, nor a portal's page around it. On a focused button (Play
+// again, say) Space presses it, as it does anywhere.
 window.addEventListener("keydown", function (event) {
+  if (event.key === " " && event.target instanceof HTMLButtonElement) {
+    return;
+  }
   if (event.key.startsWith("Arrow") || event.key === " ") {
     event.preventDefault();
   }
