@@ -125,9 +125,7 @@ class WaylandSession(XServer):
                 raise unittest.SkipTest(f"{self.name} cannot run here, it ended with "
                                         f"{self.proc.returncode}:\n{messages[-2000:]}")
             return None
-        # GNOME Shell took more than 60 s to start on 2 cores beside
-        # stress-ng and another session; the wait ends the moment it says so.
-        given = wait_until(f"the {self.name} session to start", reported, 180, 0.05,
+        given = wait_until(f"the {self.name} session to start", reported, 60, 0.05,
                            seen=lambda: "its messages:\n" + self.messages()[-2000:])
         session = {k: given[k] for k in SESSION_VARIABLES if given.get(k)}
         missing = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"} - set(session)
