@@ -205,11 +205,14 @@ class WebPage(WebTestCase):
         page.tap("message-box-ok")
         self.assertEqual(page.wait_for_exit(), "0")
 
-    def test_in_a_portal_iframe_keys_play_and_never_scroll_the_portal(self):
+    def open_in_a_portal(self, above=""):
+        """The game's page in a tall portal page of another origin, in a
+        frame with the id "game" below ABOVE; returns the page at its gate,
+        with the browser back in the portal."""
         portal = tempfile.mkdtemp(prefix="dunmarrow-portal-")
         self.addCleanup(shutil.rmtree, portal, True)
         with open(os.path.join(portal, "index.html"), "w") as f:
-            f.write(f"""<!DOCTYPE html><html><body style="margin:0; height:4000px">
+            f.write(f"""<!DOCTYPE html><html><body style="margin:0; height:4000px">{above}
                 <iframe id="game" src="{self.server.url}index.html" width="900" height="760"
                         style="border:0"></iframe></body></html>""")
         parent = Server(portal)  # another port: another origin
@@ -219,6 +222,10 @@ class WebPage(WebTestCase):
         page = Page(self.browser)
         page.wait_for_state("waiting")
         self.browser.leave_frame()
+        return page
+
+    def test_in_a_portal_iframe_keys_play_and_never_scroll_the_portal(self):
+        page = self.open_in_a_portal()
         self.browser.click("game")  # the portal's player clicks into the game
         self.browser.enter_frame("game")
         page.wait_for_start()
@@ -232,20 +239,7 @@ class WebPage(WebTestCase):
     def test_a_game_started_in_a_frame_below_the_fold_never_scrolls_the_portal(self):
         # Only the frame's top shows: the game takes the focus for its
         # canvas, mostly below the fold, and the portal stays where it is.
-        portal = tempfile.mkdtemp(prefix="dunmarrow-portal-")
-        self.addCleanup(shutil.rmtree, portal, True)
-        with open(os.path.join(portal, "index.html"), "w") as f:
-            f.write(f"""<!DOCTYPE html><html><body style="margin:0; height:4000px">
-                <div style="height:calc(100vh - 120px)"></div>
-                <iframe id="game" src="{self.server.url}index.html" width="900" height="760"
-                        style="border:0"></iframe></body></html>""")
-        parent = Server(portal)
-        self.addCleanup(parent.close)
-        self.browser.go(parent.url + "index.html")
-        self.browser.enter_frame("game")
-        page = Page(self.browser)
-        page.wait_for_state("waiting")
-        self.browser.leave_frame()
+        page = self.open_in_a_portal(above='<div style="height:calc(100vh - 120px)"></div>')
         # The keys go to the frame, as after a player's click into its top.
         self.browser.js("document.getElementById('game').focus({preventScroll: true});")
         self.assertEqual(self.browser.js("return window.scrollY;"), 0)
