@@ -21,7 +21,8 @@ manager is the compositor itself:
   composed it.
 
 Needs Debian's python3-gi and python3-pil (run with /usr/bin/python3),
-mutter, gnome-shell, kwin-wayland, xwayland, xdotool and x11-utils.
+mutter, gnome-shell, kwin-wayland, xwayland, xdotool and x11-utils; gdb, where
+there, traces a session that stalled.
 """
 
 import ctypes
@@ -31,10 +32,11 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
-from harness import Picture, XServer, run, wait_until
+from harness import Picture, Timeout, XServer, run, wait_until
 
 # The variables a program started in the session gets from it.
 SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
@@ -75,6 +77,41 @@ def read_environment(path):
         return dict(line.split("=", 1) for line in f.read().split("\0") if "=" in line)
 
 
+COMPOSITORS = ("gnome-shell", "mutter", "kwin_wayland", "Xwayland")
+
+
+def processes_of_group(group):
+    """Each process of a process group and what it waits in, with the stack
+    of each thread of the compositor and Xwayland where gdb is there: to
+    tell what a stalled session was doing, after it is gone."""
+    found = []
+    for pid in sorted(int(p) for p in os.listdir("/proc") if p.isdigit()):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[2]) != group:
+                continue
+            with open(f"/proc/{pid}/cmdline") as f:
+                command = f.read().replace("\0", " ").strip()
+            with open(f"/proc/{pid}/wchan") as f:
+                waits_in = f.read()
+        except (OSError, ValueError, IndexError):
+            continue  # gone meanwhile
+        stacks = ""
+        if shutil.which("gdb") and os.path.basename(command.split(" ", 1)[0]) in COMPOSITORS:
+            stacks = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex",
+                                     "thread apply all bt 15"], stdin=subprocess.DEVNULL,
+                                    capture_output=True, text=True, timeout=60).stdout
+            stacks = "\n".join(line for line in stacks.splitlines()
+                               if line.startswith(("Thread ", "#")))
+        found.append(f"{pid} {fields[0]} in {waits_in or '-'}: {command[:160]}\n{stacks}")
+    return found
+
+
+def what_it_is_doing(processes):
+    return "\n".join(processes) or "(no process left)"
+
+
 class WaylandSession(XServer):
     """A headless Wayland session of one compositor, with Xwayland; a context
     manager. Subclasses give the compositor's command line."""
@@ -87,6 +124,7 @@ class WaylandSession(XServer):
         self.scale = scale
         self.runtime = None
         self.group = None
+        self.stalled = []
 
     def compositor(self, report):
         """The command that runs the compositor and, inside its session, report."""
@@ -94,6 +132,17 @@ class WaylandSession(XServer):
 
     def __enter__(self):
         _let_xwayland_make_its_socket()
+        # GNOME Shell has been seen to stall for good early in its start, in
+        # a few whole test runs and never when started alone: a session that
+        # has not come up in its time is traced, ended and started once more.
+        try:
+            return self._start()
+        except Timeout as first:
+            print(f"{first}\nWhat it was doing:\n{what_it_is_doing(self.stalled)}\n"
+                  f"Starting the {self.name} session once more.", file=sys.stderr)
+        return self._start()
+
+    def _start(self):
         # A runtime folder of its own: the Wayland socket and the session's
         # files go there, and go with it.
         self.runtime = tempfile.mkdtemp(prefix=f"dunmarrow-{self.name}-")
@@ -113,28 +162,37 @@ class WaylandSession(XServer):
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
                                      start_new_session=True)
         self.group = self.proc.pid
+        try:
+            self._wait_for_the_session(env)
+        except Timeout:
+            self.stalled = processes_of_group(self.group)
+            self.__exit__()
+            raise
+        except BaseException:
+            # A session that did not come up is not left behind to slow the
+            # tests after this one.
+            self.__exit__()
+            raise
+        return self
 
+    def _wait_for_the_session(self, env):
         def reported():
             given = self.session_environment()
             if given is not None:
                 return given
             if self.proc.poll() is not None:
                 # It cannot run on this machine: the test is skipped, and says why.
-                messages = self.messages()
-                self.__exit__()
                 raise unittest.SkipTest(f"{self.name} cannot run here, it ended with "
-                                        f"{self.proc.returncode}:\n{messages[-2000:]}")
+                                        f"{self.proc.returncode}:\n{self.messages()[-2000:]}")
             return None
         given = wait_until(f"the {self.name} session to start", reported, 60, 0.05,
                            seen=lambda: "its messages:\n" + self.messages()[-2000:])
         session = {k: given[k] for k in SESSION_VARIABLES if given.get(k)}
         missing = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"} - set(session)
         if missing:
-            self.__exit__()
             raise AssertionError(f"the {self.name} session gave no {', '.join(sorted(missing))}")
         self.env = dict(env, **session)
         self.started()
-        return self
 
     def session_environment(self):
         """The environment the session gives its programs, once it is up;
