@@ -8,7 +8,7 @@ set(web_page ${PROJECT_SOURCE_DIR}/src/shell/web)
 install(FILES ${web_page}/index.html ${web_page}/page.css ${web_page}/manifest.webmanifest
               ${web_page}/game-page.js ${web_page}/drawing.js ${web_page}/message-box.js
               ${web_page}/touch-controls.js ${web_page}/fullscreen.js ${web_page}/wake-lock.js
-              ${web_page}/offline.js
+              ${web_page}/offline.js ${web_page}/start-watch.js
               ${web_page}/service-worker.js ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow.ico DESTINATION . RENAME favicon.ico)

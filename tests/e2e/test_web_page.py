@@ -24,7 +24,8 @@ from PIL import Image, ImageOps
 import engine_webkit
 import web_engines
 from harness import XServer, wait_until
-from web_page import ANY_INK, WEB_ZIP, Page, Server, WebTestCase, serve_the_zip, unpack
+from web_page import (ANY_INK, WEB_ZIP, AllowingModules, Page, QuietHandler, Server, WebTestCase,
+                      serve_the_zip, unpack)
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -35,6 +36,13 @@ CONTROLS = ("control-left", "control-right", "control-end")
 SCREENS = [(320, 568, True), (390, 844, True), (844, 390, True), (768, 1024, True),
            (1024, 768, False), (1366, 768, False), (1920, 1080, False), (3840, 2160, False)]
 PHONE = (390, 844, True)
+
+# Whether the element of this id is shown, and its text.
+SHOWN = """
+    const element = document.getElementById(arguments[0]), style = getComputedStyle(element);
+    return style.display !== "none" && style.visibility === "visible" &&
+           element.getClientRects().length > 0;"""
+TEXT = "return document.getElementById(arguments[0]).textContent;"
 
 LAYOUT = """
     const box = id => {
@@ -205,22 +213,25 @@ class WebPage(WebTestCase):
         page.tap("message-box-ok")
         self.assertEqual(page.wait_for_exit(), "0")
 
-    def open_in_a_portal(self, above=""):
+    def open_in_a_portal(self, above="", sandbox=None, state="waiting"):
         """The game's page in a tall portal page of another origin, in a
-        frame with the id "game" below ABOVE; returns the page at its gate,
-        with the browser back in the portal."""
+        frame with the id "game" below ABOVE, sandboxed where SANDBOX is
+        given; returns the page once it is in STATE, with the browser back
+        in the portal."""
         portal = tempfile.mkdtemp(prefix="dunmarrow-portal-")
         self.addCleanup(shutil.rmtree, portal, True)
+        sandboxed = "" if sandbox is None else f'sandbox="{sandbox}"'
         with open(os.path.join(portal, "index.html"), "w") as f:
-            f.write(f"""<!DOCTYPE html><html><body style="margin:0; height:4000px">{above}
+            f.write(f"""<!DOCTYPE html><html><head><link rel="icon" href="data:,"></head>
+                <body style="margin:0; height:4000px">{above}
                 <iframe id="game" src="{self.server.url}index.html" width="900" height="760"
-                        style="border:0"></iframe></body></html>""")
+                        style="border:0" {sandboxed}></iframe></body></html>""")
         parent = Server(portal)  # another port: another origin
         self.addCleanup(parent.close)
         self.browser.go(parent.url + "index.html")
         self.browser.enter_frame("game")
         page = Page(self.browser)
-        page.wait_for_state("waiting")
+        page.wait_for_state(state)
         self.browser.leave_frame()
         return page
 
@@ -233,8 +244,39 @@ class WebPage(WebTestCase):
         page.keys("keyup", "Right")
         page.keys("key", "Down")
         page.keys("key", "Space")
+        # A portal's frame has no wake-lock permission unless it says so:
+        # the page asks for none there, and nothing is logged.
+        self.assert_no_console_errors(page)
         self.browser.leave_frame()
         self.assertEqual(self.browser.js("return window.scrollY;"), 0)
+
+    def test_in_a_sandboxed_frame_the_game_plays_or_the_page_says_why(self):
+        # A frame sandboxed with allow-scripts alone gives the page an
+        # opaque origin: its module scripts are then fetched across origins.
+        # WebKitGTK refuses the page's own files there whatever the server
+        # sends ('self' matches nothing in an opaque origin, a WebKit
+        # fault mended upstream after this release), stylesheet and all:
+        # the unstyled page says so from the start.
+        webkit = self.browser.name == "webkit"
+        refused = "The game cannot start here: its scripts were refused or are missing."
+        for cors in (True, False):
+            with self.subTest("the server allows modules" if cors else "a plain server"):
+                self.server.close()
+                self.server = Server(self.folder, handler=AllowingModules if cors else QuietHandler)
+                page = self.open_in_a_portal(sandbox="allow-scripts",
+                                             state="loading" if webkit else
+                                             "waiting" if cors else "failed")
+                self.browser.enter_frame("game")
+                if webkit:
+                    self.assertTrue(page.js(SHOWN, "stalled"), "the page said nothing")
+                elif cors:
+                    page.start()
+                    self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+                    page.keys("keyup", "Right")
+                    self.assert_no_console_errors(page)
+                else:
+                    self.assertIn(refused, page.js(TEXT, "state"))
+                self.browser.leave_frame()
 
     def test_a_game_started_in_a_frame_below_the_fold_never_scrolls_the_portal(self):
         # Only the frame's top shows: the game takes the focus for its

@@ -41,6 +41,16 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class AllowingModules(QuietHandler):
+    """Serves as a server must for a frame sandboxed without
+    allow-same-origin: the page's origin is opaque there, and its module
+    scripts are fetched across origins."""
+
+    def end_headers(self):
+        self.send_header("Access-Control-Allow-Origin", "*")
+        super().end_headers()
+
+
 class _Httpd(http.server.ThreadingHTTPServer):
     allow_reuse_address = True  # a server started again on its port
     daemon_threads = True

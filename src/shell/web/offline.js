@@ -10,19 +10,35 @@
 // build. Found during play, it takes over at the next load (Play again).
 "use strict";
 
+// The browser's service workers, or null where the page may have none: not
+// a secure context, or a frame sandboxed without allow-same-origin (an
+// opaque origin, where Chromium throws on reading the property and Firefox
+// logs an error for every call).
+function serviceWorkers() {
+  if (!window.isSecureContext || self.origin === "null") {
+    return null;
+  }
+  try {
+    return navigator.serviceWorker || null;
+  } catch (error) {
+    return null;
+  }
+}
+
 export function keepForOffline() {
-  if ("serviceWorker" in navigator) {
-    navigator.serviceWorker.register("service-worker.js").catch(function () {
+  const workers = serviceWorkers();
+  if (workers) {
+    workers.register("service-worker.js").catch(function () {
       // no worker (a private window, storage off): the page plays online
     });
   }
 }
 
 export function takeNewBuilds(beforePlay) {
-  if (!("serviceWorker" in navigator)) {
+  const workers = serviceWorkers();
+  if (!workers) {
     return;
   }
-  const workers = navigator.serviceWorker;
   const controlled = workers.controller !== null;
   let reloading = false;
   workers.addEventListener("controllerchange", function () {

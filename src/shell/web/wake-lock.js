@@ -10,8 +10,16 @@
 let wanted = false;
 let lock = null;
 
+// A frame may be denied the lock by its permissions policy; Chromium logs
+// an error for every request there, so none is made.
+function allowed() {
+  const policy = document.permissionsPolicy || document.featurePolicy;
+  return Boolean(navigator.wakeLock) &&
+         (!policy || policy.allowsFeature("screen-wake-lock"));
+}
+
 async function take() {
-  if (!wanted || lock || document.visibilityState !== "visible" || !navigator.wakeLock) {
+  if (!wanted || lock || document.visibilityState !== "visible" || !allowed()) {
     return;
   }
   try {
