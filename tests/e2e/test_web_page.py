@@ -332,6 +332,23 @@ class WebPage(WebTestCase):
         caches = self.browser.js("return caches.keys();")
         self.assertEqual(len(caches), 1, f"the old build's cache is left: {caches}")
 
+    def test_offline_with_no_manifest_on_the_server(self):
+        # The manifest, the icons and the notices are not needed to play: a
+        # host that does not serve one still gives offline play.
+        os.remove(os.path.join(self.folder, "manifest.webmanifest"))
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        wait_until("the service worker to control the page", lambda: page.js(
+            "return navigator.serviceWorker.controller !== null;"), 15, 0.2,
+            seen=lambda: page.js("return navigator.serviceWorker.getRegistrations()"
+                                 ".then(found => found.length + ' registered');"))
+        self.server.close()
+        self.browser.reload()
+        page = Page(self.browser)
+        page.start()
+        self.wait_for_title_card(page)
+        self.wait_for_play(page)
+
     def test_installable_and_fullscreen_and_back(self):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")

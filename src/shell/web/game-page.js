@@ -62,7 +62,11 @@ function fail() {
 async function fetchFont() {
   try {
     const response = await fetch(FONT);
-    return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    if (!response.ok) {
+      return null;
+    }
+    downloads.push([FONT, response.clone()]);
+    return new Uint8Array(await response.arrayBuffer());
   } catch (error) {
     return null; // unreachable is the same as missing
   }
@@ -140,6 +144,7 @@ function instantiateWasm(imports, receiveInstance) {
     if (!response.ok) {
       throw new Error("dunmarrow.wasm: HTTP " + response.status);
     }
+    downloads.push(["dunmarrow.wasm", response.clone()]);
     const bytes = response.clone().arrayBuffer();
     return WebAssembly.instantiateStreaming(response, imports).catch(function () {
       return bytes.then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
@@ -155,6 +160,8 @@ function instantiateWasm(imports, receiveInstance) {
 let endForLostDisplay;
 const displayLost = new Promise(function (resolve) { endForLostDisplay = resolve; });
 
+// What the page downloads for the game, kept for offline play once loaded.
+const downloads = [];
 const drawing = chooseDrawing(shown, drawn);
 const font = fetchFont();
 const wasm = fetch("dunmarrow.wasm", { credentials: "same-origin" });
@@ -193,5 +200,5 @@ Promise.all([runtime, font]).then(function ([, bytes]) {
     Module.FS.writeFile(FONT, bytes);
   }
   openGate();
-  keepForOffline();
+  keepForOffline(downloads.splice(0));
 });

@@ -25,13 +25,29 @@ function serviceWorkers() {
   }
 }
 
-export function keepForOffline() {
+// DOWNLOADS are the page's own downloads, [name, response] each, handed to
+// the worker through a cache of its folder, so that it need not fetch them
+// again: WebKit's worker never finds them in the browser's cache.
+export async function keepForOffline(downloads) {
   const workers = serviceWorkers();
-  if (workers) {
-    workers.register("service-worker.js").catch(function () {
-      // no worker (a private window, storage off): the page plays online
-    });
+  if (!workers) {
+    return;
   }
+  if (workers.controller) {
+    return; // this load came from the worker's cache; a new build fetches its own
+  }
+  const folder = new URL("./", location.href).href;
+  try {
+    const handed = await caches.open("dunmarrow " + folder + " downloads");
+    await Promise.all(downloads.map(function ([name, response]) {
+      return handed.put(name, response);
+    }));
+  } catch (error) {
+    // no room, or no caches: the worker fetches them itself
+  }
+  workers.register("service-worker.js").catch(function () {
+    // no worker (a private window, storage off): the page plays online
+  });
 }
 
 export function takeNewBuilds(beforePlay) {
