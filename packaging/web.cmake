@@ -8,12 +8,13 @@ set(web_page ${PROJECT_SOURCE_DIR}/src/shell/web)
 install(FILES ${web_page}/index.html ${web_page}/page.css ${web_page}/manifest.webmanifest
               ${web_page}/game-page.js ${web_page}/drawing.js ${web_page}/message-box.js
               ${web_page}/touch-controls.js ${web_page}/fullscreen.js ${web_page}/wake-lock.js
-              ${web_page}/offline.js ${web_page}/start-watch.js
+              ${web_page}/offline.js ${web_page}/start-watch.js ${web_page}/unpack.js
               ${web_page}/service-worker.js ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow.ico DESTINATION . RENAME favicon.ico)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-192.png DESTINATION . RENAME icon-192.png)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-512.png DESTINATION . RENAME icon-512.png)
+# The runtime, which scripts/build-web then gzips in place (unpack.js).
 install(FILES $<TARGET_FILE:dunmarrow> $<TARGET_FILE_DIR:dunmarrow>/dunmarrow.wasm DESTINATION .)
 # The font cut to the game's characters (the top CMakeLists.txt), with the
 # whole font's licence.

@@ -11,6 +11,7 @@ changes not yet committed are not in them. Needs git, the source archives
 scripts/build-windows need.
 """
 
+import gzip
 import json
 import os
 import re
@@ -193,7 +194,8 @@ class Release(unittest.TestCase):
                 unpacked = os.path.join(self.scratch, "notices", kind)
                 with zipfile.ZipFile(path) as archive:
                     archive.extractall(unpacked)
-                files = {name: os.path.join(top, name)
+                # A gzipped file (the web's runtime) by the name of what it holds.
+                files = {name.removesuffix(".gz"): os.path.join(top, name)
                          for top, _, names in os.walk(unpacked) for name in names}
                 self.assertIn("NOTICES.txt", files)
                 with open(files["NOTICES.txt"]) as f:
@@ -204,7 +206,7 @@ class Release(unittest.TestCase):
                             if (head := re.match(r"(.+?) \S+: ", part))}
                 strings = {}
                 for name, file in files.items():
-                    with open(file, "rb") as f:
+                    with (gzip.open if file.endswith(".gz") else open)(file, "rb") as f:
                         strings[name] = "\n".join(
                             s.decode() for s in re.findall(rb"[\x20-\x7e]{5,}", f.read()))
                 for component, where, mark, line in marks:

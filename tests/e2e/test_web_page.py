@@ -10,6 +10,7 @@ DUNMARROW_WEB_ENGINE names, from the zip unpacked as a portal unpacks it;
 phones and touch where the engine can be given them.
 """
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -36,6 +37,19 @@ CONTROLS = ("control-left", "control-right", "control-end")
 SCREENS = [(320, 568, True), (390, 844, True), (844, 390, True), (768, 1024, True),
            (1024, 768, False), (1366, 768, False), (1920, 1080, False), (3840, 2160, False)]
 PHONE = (390, 844, True)
+
+class GzipEncoded(QuietHandler):
+    """Serves a .gz file as the file it holds, sent with Content-Encoding:
+    gzip."""
+
+    def guess_type(self, path):
+        return super().guess_type(path[:-3] if path.endswith(".gz") else path)
+
+    def end_headers(self):
+        if self.path.split("?", 1)[0].endswith(".gz"):
+            self.send_header("Content-Encoding", "gzip")
+        super().end_headers()
+
 
 # Whether the element of this id is shown, and its text.
 SHOWN = """
@@ -77,7 +91,7 @@ class WebPage(WebTestCase):
         with zipfile.ZipFile(WEB_ZIP) as archive:
             names = archive.namelist()
         self.assertIn("index.html", names)
-        for name in ["dunmarrow.js", "dunmarrow.wasm", "Advert-Regular.ttf",
+        for name in ["dunmarrow.js.gz", "dunmarrow.wasm.gz", "Advert-Regular.ttf",
                      "Advert-Regular-LICENSE.txt", "LICENSE", "NOTICES.txt",
                      "service-worker.js"]:
             self.assertIn(name, names)
@@ -332,6 +346,16 @@ class WebPage(WebTestCase):
         caches = self.browser.js("return caches.keys();")
         self.assertEqual(len(caches), 1, f"the old build's cache is left: {caches}")
 
+    def test_a_server_that_sends_the_runtime_encoded_as_gzip_plays(self):
+        # Some hosts send a .gz file with Content-Encoding: gzip, and the
+        # browser inflates it before the page sees it.
+        self.server.close()
+        self.server = Server(self.folder, handler=GzipEncoded)
+        page = self.open_page()
+        self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+        page.keys("keyup", "Right")
+        self.assert_no_console_errors(page)
+
     def test_offline_with_no_manifest_on_the_server(self):
         # The manifest, the icons and the notices are not needed to play: a
         # host that does not serve one still gives offline play.
@@ -376,17 +400,25 @@ class WebPage(WebTestCase):
         until("fullscreen left", {"changes": 2, "element": None, "button": "Fullscreen"})
 
     def test_a_folder_that_lost_a_file_says_so_and_starts_nothing(self):
-        wasm = os.path.join(self.folder, "dunmarrow.wasm")
-        with open(wasm, "rb") as f:
-            whole = f.read()
+        js, wasm = (os.path.join(self.folder, name)
+                    for name in ("dunmarrow.js.gz", "dunmarrow.wasm.gz"))
 
-        def cut_short():
-            with open(wasm, "wb") as f:
+        def cut_short(path):
+            with open(path, "rb") as f:
+                whole = f.read()
+            with open(path, "wb") as f:
                 f.write(whole[:len(whole) // 3])
 
-        cases = [("without its .js", lambda: os.remove(os.path.join(self.folder, "dunmarrow.js"))),
+        def inflated_damaged(path):
+            # Whole gzip, but what it holds is not the file it should be.
+            with open(path, "wb") as f:
+                f.write(gzip.compress(b"\0asm damaged" * 100))
+
+        cases = [("without its .js", lambda: os.remove(js)),
+                 ("with its .js cut short", lambda: cut_short(js)),
                  ("without its .wasm", lambda: os.remove(wasm)),
-                 ("with its .wasm cut short", cut_short)]
+                 ("with its .wasm cut short", lambda: cut_short(wasm)),
+                 ("with its .wasm damaged", lambda: inflated_damaged(wasm))]
         for what, spoil in cases:
             with self.subTest(what):
                 shutil.rmtree(self.folder)

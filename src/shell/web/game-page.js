@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 // The page around the game. It loads the runtime (dunmarrow.js and its
-// .wasm) and the font side by side, then waits at its start gate; the first
+// .wasm, both gzipped) and the font side by side, then waits at its start gate; the first
 // key, click or tap starts main, with the keyboard focus on the game. It
 // shows each frame the game flips and every line the game writes, owns the
 // game-over box, records the exit status and offers a new game. The body's
@@ -15,6 +15,7 @@ import { setUpFullscreen } from "./fullscreen.js";
 import { closeMessageBox, showMessageBox } from "./message-box.js";
 import { keepForOffline, takeNewBuilds } from "./offline.js";
 import { setUpTouchControls } from "./touch-controls.js";
+import { unpacked } from "./unpack.js";
 import { keepScreenOn, letScreenDim } from "./wake-lock.js";
 
 const FONT = "Advert-Regular.ttf";
@@ -136,23 +137,34 @@ setUpFullscreen(document.getElementById("fullscreen"), document.getElementById("
 takeNewBuilds(beforePlay);
 
 // The runtime's .wasm is the one fetched as the page started, not fetched
-// again once dunmarrow.js has arrived. A server that does not call it
-// application/wasm still gets it compiled, from its bytes; a .wasm that is
-// missing or damaged fails the page.
+// again once dunmarrow.js has arrived. It is compiled as it arrives and is
+// inflated, whatever type the server gives it; a .wasm that is missing or
+// damaged fails the page.
 function instantiateWasm(imports, receiveInstance) {
-  wasm.then(function (response) {
+  wasm.then(async function (response) {
     if (!response.ok) {
-      throw new Error("dunmarrow.wasm: HTTP " + response.status);
+      throw new Error("dunmarrow.wasm.gz: HTTP " + response.status);
     }
-    downloads.push(["dunmarrow.wasm", response.clone()]);
-    const bytes = response.clone().arrayBuffer();
-    return WebAssembly.instantiateStreaming(response, imports).catch(function () {
-      return bytes.then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
-    });
+    downloads.push(["dunmarrow.wasm.gz", response.clone()]);
+    const compiled = new Response(await unpacked(response),
+                                  { headers: { "Content-Type": "application/wasm" } });
+    return WebAssembly.instantiateStreaming(compiled, imports);
   }).then(function (result) {
     receiveInstance(result.instance, result.module);
   }, fail);
   return {}; // the exports come to receiveInstance
+}
+
+// The runtime's JavaScript, inflated, runs from a blob: URL of its own.
+async function runtimeScript() {
+  const response = await fetch("dunmarrow.js.gz");
+  if (!response.ok) {
+    throw new Error("dunmarrow.js.gz: HTTP " + response.status);
+  }
+  downloads.push(["dunmarrow.js.gz", response.clone()]);
+  const code = new Response(await unpacked(response),
+                            { headers: { "Content-Type": "text/javascript" } });
+  return URL.createObjectURL(await code.blob());
 }
 
 // The game ends at once, with this status, when its display is lost (its
@@ -164,7 +176,7 @@ const displayLost = new Promise(function (resolve) { endForLostDisplay = resolve
 const downloads = [];
 const drawing = chooseDrawing(shown, drawn);
 const font = fetchFont();
-const wasm = fetch("dunmarrow.wasm", { credentials: "same-origin" });
+const wasm = fetch("dunmarrow.wasm.gz", { credentials: "same-origin" });
 const runtime = new Promise(function (resolve) {
   window.Module = {
     canvas: drawing.canvas,
@@ -182,15 +194,16 @@ const runtime = new Promise(function (resolve) {
     onAbort: fail, // the .wasm missing or damaged
   };
 });
-const script = document.createElement("script");
-script.src = "dunmarrow.js";
-script.addEventListener("error", fail); // the .js missing
-window.addEventListener("error", function (event) {
-  if (event.filename && new URL(event.filename).pathname.endsWith("/dunmarrow.js")) {
-    fail(); // the .js damaged
-  }
-});
-document.head.append(script);
+runtimeScript().then(function (url) {
+  const script = document.createElement("script");
+  script.src = url;
+  window.addEventListener("error", function (event) {
+    if (event.filename === url) {
+      fail(); // the .js damaged
+    }
+  });
+  document.head.append(script);
+}, fail); // the .js missing or cut short
 
 Promise.all([runtime, font]).then(function ([, bytes]) {
   if (body.dataset.state !== "loading") {

@@ -22,7 +22,7 @@ const CACHE = PREFIX + BUILD;
 // What the game runs without (the manifest, the icons, the notices): one
 // the server does not give does not keep the game from playing offline.
 function optional(name) {
-  return !/\.(html|css|js|wasm|ttf)$/.test(name);
+  return !/\.(html|css|js|gz|ttf)$/.test(name);
 }
 
 async function digestOf(bytes) {

@@ -1,0 +1,47 @@
+// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+// SPDX-License-Identifier: MIT
+
+// The runtime's two big files come gzipped (dunmarrow.js.gz and
+// dunmarrow.wasm.gz), so that a server that compresses nothing still sends
+// about a third of their bytes; the browser's own DecompressionStream
+// inflates them as they arrive. A server that sends them with
+// Content-Encoding: gzip has had the browser inflate them already: their
+// first two bytes tell which.
+"use strict";
+
+export async function unpacked(response) {
+  const reader = response.body.getReader();
+  const head = [];
+  let seen = 0;
+  let done = false;
+  while (seen < 2 && !done) {
+    const next = await reader.read();
+    done = next.done;
+    if (!done) {
+      head.push(next.value);
+      seen += next.value.length;
+    }
+  }
+  const body = new ReadableStream({
+    start(controller) {
+      head.forEach(function (chunk) { controller.enqueue(chunk); });
+      if (done) {
+        controller.close();
+      }
+    },
+    async pull(controller) {
+      const next = await reader.read();
+      if (next.done) {
+        controller.close();
+      } else {
+        controller.enqueue(next.value);
+      }
+    },
+    cancel(reason) {
+      return reader.cancel(reason);
+    },
+  });
+  const first = head.flatMap(function (chunk) { return Array.from(chunk.subarray(0, 2)); });
+  const gzipped = first[0] === 0x1f && first[1] === 0x8b;
+  return gzipped ? body.pipeThrough(new DecompressionStream("gzip")) : body;
+}
