@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 """The web build against the native game and against the web's floor, in
-one run: ticks per second over the same stretch of play; what a player
-downloads, file by file, gzipped; the time from the navigation to the title
+one run: ticks per second over the same stretch of play; the folder, file
+by file, gzipped, and what a player downloads of it; the time from the navigation to the title
 card over an emulated slow mobile link, served gzipped; and the CPU seconds
 per second of play of the browser's processes for the game, for the floor
 (bench/web_floor.cpp in the same page) and for the native game.
@@ -208,10 +208,14 @@ def play_in_the_page(folder, timeline):
 
 def main():
     sizes = gzipped_sizes(ARGS.web_dir)
-    print("what a player downloads, gzipped:")
+    print("the folder, gzipped:")
     for name, size in sizes.items():
         print(f"  {name:28} {size / 1000:7.1f} kB")
     print(f"  {'all':28} {sum(sizes.values()) / 1000:7.1f} kB")
+    # The notices and the licences are fetched only when a player opens one.
+    played = sum(size for name, size in sizes.items()
+                 if not re.search(r"(\.txt|^LICENSE)$", name))
+    print(f"  {'what a player downloads':28} {played / 1000:7.1f} kB")
 
     times = [title_card_on_a_slow_link(ARGS.web_dir) for _ in range(ARGS.slow_runs)]
     print(f"navigation to title card on the slow link, served gzipped, {len(times)} runs: "

@@ -11,7 +11,6 @@ install(FILES ${web_page}/index.html ${web_page}/page.css ${web_page}/manifest.w
               ${web_page}/offline.js ${web_page}/start-watch.js ${web_page}/unpack.js
               ${web_page}/service-worker.js ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow.ico DESTINATION . RENAME favicon.ico)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-192.png DESTINATION . RENAME icon-192.png)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-512.png DESTINATION . RENAME icon-512.png)
 # The runtime, which scripts/build-web then gzips in place (unpack.js).

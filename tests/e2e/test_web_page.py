@@ -373,6 +373,19 @@ class WebPage(WebTestCase):
         self.wait_for_title_card(page)
         self.wait_for_play(page)
 
+    def test_the_notices_are_kept_for_offline_once_opened(self):
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        wait_until("the service worker to control the page", lambda: page.js(
+            "return navigator.serviceWorker.controller !== null;"), 15, 0.2)
+        kept = "return caches.match('NOTICES.txt').then(found => found !== undefined);"
+        opened = "return fetch('NOTICES.txt').then(r => r.ok ? r.text() : 'HTTP ' + r.status);"
+        self.assertFalse(page.js(kept), "every player downloads the notices")
+        self.assertIn("FreeType", page.js(opened))
+        wait_until("the notices kept", lambda: page.js(kept), 10, 0.2)
+        self.server.close()
+        self.assertIn("FreeType", page.js(opened))
+
     def test_installable_and_fullscreen_and_back(self):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")

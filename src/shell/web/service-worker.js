@@ -25,6 +25,12 @@ function optional(name) {
   return !/\.(html|css|js|gz|ttf)$/.test(name);
 }
 
+// The notices and the licences, for reading: kept the first time a player
+// opens one, not downloaded by every player.
+function forReading(name) {
+  return /(\.txt|^LICENSE)$/.test(name);
+}
+
 async function digestOf(bytes) {
   const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
   return Array.from(digest, function (byte) { return byte.toString(16).padStart(2, "0"); })
@@ -57,7 +63,9 @@ async function keep(cache, path, digest) {
 self.addEventListener("install", function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
     const files = Object.entries(FILES).concat([["./", FILES["index.html"]]]);
-    return Promise.all(files.map(function ([path, digest]) {
+    return Promise.all(files.filter(function ([path]) {
+      return !forReading(path);
+    }).map(function ([path, digest]) {
       const kept = keep(cache, path, digest);
       return optional(path) ? kept.catch(function () {}) : kept;
     }));
@@ -89,9 +97,17 @@ self.addEventListener("fetch", function (event) {
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) {
     return;
   }
-  event.respondWith(caches.open(CACHE).then(function (cache) {
-    return cache.match(request, { ignoreSearch: true });
-  }).then(function (found) {
-    return found || fetch(request);
+  const folder = new URL(self.registration.scope).pathname;
+  const path = new URL(request.url).pathname.slice(folder.length);
+  event.respondWith(caches.open(CACHE).then(async function (cache) {
+    const found = await cache.match(request, { ignoreSearch: true });
+    if (found) {
+      return found;
+    }
+    const response = await fetch(request);
+    if (response.ok && forReading(path) && path in FILES) {
+      await cache.put(path, response.clone());
+    }
+    return response;
   }));
 });
