@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zipfile
@@ -355,6 +356,27 @@ class WebPage(WebTestCase):
         self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
         page.keys("keyup", "Right")
         self.assert_no_console_errors(page)
+
+    def test_a_download_that_stops_fails_the_page_and_says_so(self):
+        # The server sends a third of the .wasm and then nothing more, the
+        # connection left open: a server or a link that hangs.
+        let_go = threading.Event()
+        self.addCleanup(let_go.set)
+
+        class Hanging(QuietHandler):
+            def copyfile(self, source, out):
+                if not self.path.startswith("/dunmarrow.wasm.gz"):
+                    return super().copyfile(source, out)
+                data = source.read()
+                out.write(data[:len(data) // 3])
+                out.flush()
+                let_go.wait(120)
+
+        self.server.close()
+        self.server = Server(self.folder, handler=Hanging)
+        page = self.open_page(start=False)
+        page.wait_for_state("failed", 60)
+        self.assertRegex(page.js(TEXT, "state"), r"stopped arriving.*[Rr]eloading")
 
     def test_offline_with_no_manifest_on_the_server(self):
         # The manifest, the icons and the notices are not needed to play: a

@@ -51,12 +51,35 @@ function write(line) {
 
 // Once failed, the page starts nothing. The runtime's own words about it
 // are in the console area.
-function fail() {
+function fail(error, text) {
   if (beforePlay()) {
     gate.hidden = true;
-    enter("failed");
+    enter("failed", text);
   }
 }
+
+// A download that stops (a server or a link that hangs) fails the page
+// after this many seconds without a byte of the runtime or the font. They
+// are counted in ticks of a timer, which a tab frozen in the background
+// does not run, so a tab left there while loading is not failed for that;
+// once all three are in, compiling and starting take what they take.
+const STALLED_AFTER = 20;
+let secondsWithoutBytes = 0;
+let downloadsLeft = 3;
+function arrived(finished) {
+  secondsWithoutBytes = 0;
+  if (finished && --downloadsLeft === 0) {
+    clearInterval(stallWatch);
+  }
+}
+const stallWatch = setInterval(function () {
+  if (body.dataset.state !== "loading") {
+    clearInterval(stallWatch);
+  } else if (++secondsWithoutBytes >= STALLED_AFTER) {
+    fail(null, "The game's files stopped arriving, " + STALLED_AFTER + " s ago. " +
+               "Reloading the page may help.");
+  }
+}, 1000);
 
 // The font's bytes, or null. A folder without the font plays as a desktop
 // folder without it does: the game says so and ends.
@@ -70,6 +93,8 @@ async function fetchFont() {
     return new Uint8Array(await response.arrayBuffer());
   } catch (error) {
     return null; // unreachable is the same as missing
+  } finally {
+    arrived(true);
   }
 }
 
@@ -146,7 +171,7 @@ function instantiateWasm(imports, receiveInstance) {
       throw new Error("dunmarrow.wasm.gz: HTTP " + response.status);
     }
     downloads.push(["dunmarrow.wasm.gz", response.clone()]);
-    const compiled = new Response(await unpacked(response),
+    const compiled = new Response(await unpacked(response, arrived),
                                   { headers: { "Content-Type": "application/wasm" } });
     return WebAssembly.instantiateStreaming(compiled, imports);
   }).then(function (result) {
@@ -162,7 +187,7 @@ async function runtimeScript() {
     throw new Error("dunmarrow.js.gz: HTTP " + response.status);
   }
   downloads.push(["dunmarrow.js.gz", response.clone()]);
-  const code = new Response(await unpacked(response),
+  const code = new Response(await unpacked(response, arrived),
                             { headers: { "Content-Type": "text/javascript" } });
   return URL.createObjectURL(await code.blob());
 }

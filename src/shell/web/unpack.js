@@ -9,7 +9,9 @@
 // first two bytes tell which.
 "use strict";
 
-export async function unpacked(response) {
+// The body of RESPONSE, inflated where it is gzip; ARRIVED is called for
+// every piece of it that comes in, and with true once it is all in.
+export async function unpacked(response, arrived) {
   const reader = response.body.getReader();
   const head = [];
   let seen = 0;
@@ -18,6 +20,7 @@ export async function unpacked(response) {
     const next = await reader.read();
     done = next.done;
     if (!done) {
+      arrived();
       head.push(next.value);
       seen += next.value.length;
     }
@@ -26,14 +29,17 @@ export async function unpacked(response) {
     start(controller) {
       head.forEach(function (chunk) { controller.enqueue(chunk); });
       if (done) {
+        arrived(true);
         controller.close();
       }
     },
     async pull(controller) {
       const next = await reader.read();
       if (next.done) {
+        arrived(true);
         controller.close();
       } else {
+        arrived();
         controller.enqueue(next.value);
       }
     },
