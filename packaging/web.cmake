@@ -4,13 +4,10 @@
 # The web: one static folder that scripts/build-web installs, stamps (the
 # service worker's build) and packs as dunmarrow-<version>-web.zip, with
 # index.html at the zip's root. The page's own code is in src/shell/web/.
-set(web_page ${PROJECT_SOURCE_DIR}/src/shell/web)
-install(FILES ${web_page}/index.html ${web_page}/page.css ${web_page}/manifest.webmanifest
-              ${web_page}/game-page.js ${web_page}/drawing.js ${web_page}/message-box.js
-              ${web_page}/touch-controls.js ${web_page}/fullscreen.js ${web_page}/wake-lock.js
-              ${web_page}/offline.js ${web_page}/start-watch.js ${web_page}/unpack.js
-              ${web_page}/service-worker.js ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION .)
+# Every file of the page's folder goes as it is: the folder is the list
+# (index.html preloads its modules: tests/support/check-page-modules).
+file(GLOB web_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/shell/web/*)
+install(FILES ${web_page_files} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-192.png DESTINATION . RENAME icon-192.png)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-512.png DESTINATION . RENAME icon-512.png)
 # The runtime, which scripts/build-web then gzips in place (unpack.js).
