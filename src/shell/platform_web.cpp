@@ -1,13 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the Dunmarrow developers
 // SPDX-License-Identifier: MIT
 
-// The game in a web page (emscripten, with the library on SDL). The page
-// (web/, game-page.js first) fetches the font into the working folder,
-// starts main, shows standard output and error in its console area, owns
-// the game-over box and records the exit status. platform_web.js marks the
-// page's loss of the focus, ends the game when its WebGL context is lost,
-// keeps the page's title, hands each flipped frame to the page and mends
-// the cost of the library's glGetError calls here.
+// The game in a web page (emscripten, with the library on SDL): the C++
+// half of the web's platform code. The page around it is web/ (game-page.js
+// first); the functions declared below are in platform_web.js.
 #include "shell/platform.h"
 
 #include <SDL2/SDL.h>

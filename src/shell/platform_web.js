@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 the Dunmarrow developers
 // SPDX-License-Identifier: MIT
 
-// Linked into the web build (--js-library). It tells the platform code when
-// the page is losing the focus and how the page has the game draw, ends the
-// game when its WebGL context is lost, keeps
-// the page's title, and replaces two pieces of emscripten's WebGL layer
-// that the library's drawing meets.
+// Linked into the web build (--js-library): the JavaScript half of the
+// web's platform code. Four functions of its own, which platform_web.cpp
+// calls, and four of emscripten 3.1.6's own that it replaces (the sleep
+// that gives the page a turn, the window title, glGetError and
+// eglSwapBuffers), each for the reason given at it.
 mergeInto(LibraryManager.library, {
   // True while the page handles its loss of the focus. The listener is
   // added as the module starts, before SDL adds its own when the display is
@@ -83,7 +83,7 @@ mergeInto(LibraryManager.library, {
   emscripten_set_window_title: function() {},
 
   // The library asks for the GL error before every batch it draws. WebGL's
-  // getError waits on the GPU process each time, some 20 ms a frame; the
+  // getError waits on the GPU process each time (docs/performance.md); the
   // errors the browser finds are written to its console anyway, so only
   // those emscripten's own layer recorded are returned.
   glGetError__deps: ['$GL'],
@@ -97,10 +97,10 @@ mergeInto(LibraryManager.library, {
   // game draws the next frame's score line right after each flip. So with
   // WebGL the game draws into a canvas that is not shown (Module.canvas),
   // and each flip hands the whole frame to the page (Module.presentFrame),
-  // which puts it into the canvas it shows (drawing.js). Measured on 2
-  // cores, even a copy there costs the browser a third less than drawing
-  // into an off-screen framebuffer and copying that to a shown canvas
-  // (-sOFFSCREEN_FRAMEBUFFER).
+  // which puts it into the canvas it shows (drawing.js). Even with that
+  // copy the browser does less than when drawing into an off-screen
+  // framebuffer and copying that to a shown canvas (-sOFFSCREEN_FRAMEBUFFER;
+  // docs/performance.md).
   eglSwapBuffers__deps: ['$EGL'],
   eglSwapBuffers: function() {
     if (!EGL.defaultDisplayInitialized) {

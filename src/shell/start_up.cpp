@@ -79,8 +79,6 @@ std::optional<started_game> start_up() {
     }
 
     run_intro(made.font);
-
-    // The window moves only now, after the intro.
     al_set_window_position(made.display, 200, 100);
 
     if (!al_init_primitives_addon()) {

@@ -33,10 +33,9 @@ def chromium_driver(page_load_strategy="normal", webgl=True):
     options.page_load_strategy = page_load_strategy
     # No network beyond the page. The machine has no GPU: WebGL falls back to
     # SwiftShader (asked for, as the fallback is going away), and the page is
-    # composited in software. Measured on this machine, that costs the
-    # browser 1.1 cores for 60 frames a second; with SwiftShader compositing
-    # too (--use-angle=swiftshader), 3.0 cores, and on 2 cores the game fell
-    # to 30 ticks a second.
+    # composited in software: SwiftShader compositing too
+    # (--use-angle=swiftshader) costs the browser about three times the CPU,
+    # too much for 2 cores (docs/performance.md).
     flags = ["--headless=new", "--disable-background-networking",
              "--disable-component-update", "--disable-sync", "--no-first-run",
              "--disable-quic", "--window-size=1000,1000", "--enable-unsafe-swiftshader",

@@ -123,10 +123,9 @@ class BackInFront(WebGameCase):
     AWAY = 5.0  # 300 ticks owed
     # On time again within this long of coming back: the owed ticks are
     # worked off at more than twice real time, not merely kept up with. The
-    # speed itself is for the benchmarks (bench/measure_slowdown.py: 0.24 s
-    # quiet, and 2.23 s while each turn was a clamped timeout); from the page's
-    # stamps in Chromium, 2.5 s on 2 busy cores, where the CPU is what
-    # holds it. Firefox keeps the game on time behind another tab.
+    # speed itself is for the benchmarks (bench/measure_workoff.py and
+    # docs/performance.md); on 2 busy cores the CPU is what holds it.
+    # Firefox keeps the game on time behind another tab.
     CATCH_UP = 0.8 * AWAY
 
     def test_every_owed_tick_is_flipped_in_order_then_escape_acts_within_a_frame(self):
