@@ -26,7 +26,7 @@ vendor_sums=$vendor_root/cmake/vendor.sha256
 
 # The source archives, named once: moving to another release changes the
 # name here, its sum in cmake/vendor.sha256 and, where a patch no longer
-# applies, the patch (README, "Moving to newer libraries").
+# applies, the patch (docs/upgrading.md).
 vendor_allegro=allegro-5.2.8.0.tar.gz
 vendor_freetype=freetype_2.12.1+dfsg.orig.tar.xz
 vendor_sdl=libsdl2_2.26.5+dfsg.orig.tar.gz

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 """Two web builds side by side: does the game draw the same pictures in both?
-Run by hand when the libraries change (README, "Moving to newer
-libraries"), with the zip built before the change and the one built after.
+Run by hand when the libraries change (docs/upgrading.md), with the zip
+built before the change and the one built after.
 
 In headless Chromium, both ways the page has the game draw (?drawing=webgl,
 ?drawing=memory), it plays each build standing still and compares two
