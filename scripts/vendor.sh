@@ -6,7 +6,8 @@
 # once into a cache that later checkouts on the same machine share.
 #
 #   vendor_archives SCRIPT DIR NAME...   checks NAME... in DIR against
-#                                        cmake/vendor.sha256; sets $archives
+#                                        third_party/vendor.sha256; sets
+#                                        $archives
 #   vendor_build SCRIPT PLATFORM RECIPE [HELPER...]
 #                                        runs the function RECIPE (given a
 #                                        scratch folder, the install prefix and
@@ -22,11 +23,11 @@
 # Each line a script prints on failure starts with its own name (SCRIPT).
 
 vendor_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-vendor_sums=$vendor_root/cmake/vendor.sha256
+vendor_sums=$vendor_root/third_party/vendor.sha256
 
 # The source archives, named once: moving to another release changes the
-# name here, its sum in cmake/vendor.sha256 and, where a patch no longer
-# applies, the patch (docs/upgrading.md).
+# name here, its sum in third_party/vendor.sha256 and, where a patch no
+# longer applies, the patch (docs/upgrading.md).
 vendor_allegro=allegro-5.2.8.0.tar.gz
 vendor_freetype=freetype_2.12.1+dfsg.orig.tar.xz
 vendor_sdl=libsdl2_2.26.5+dfsg.orig.tar.gz
@@ -50,7 +51,7 @@ vendor_archives() {
         vendor_selected+=$(grep -F "  $name" "$vendor_sums")$'\n'
     done
     (cd "$archives" && printf %s "$vendor_selected" | sha256sum --quiet -c - >/dev/null 2>&1) ||
-        vendor_die "$script" "the archives in $archives do not match cmake/vendor.sha256"
+        vendor_die "$script" "the archives in $archives do not match third_party/vendor.sha256"
 }
 
 # The cache key covers everything the libraries are made from: the archives'

@@ -3,7 +3,7 @@
 
 """The web build's patches to the libraries: every one is applied, exactly.
 
-scripts/build-web applies every file in cmake/patches/<library>/ in the
+scripts/build-web applies every file in third_party/patches/<library>/ in the
 order of their names and refuses anything else there, so no patch can lie
 in the folder unapplied; and it applies them without fuzz, so a patch that
 no longer fits its source fails instead of landing in the wrong place.
@@ -18,7 +18,7 @@ import unittest
 
 SOURCE = pathlib.Path(os.environ.get("DUNMARROW_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
 ARCHIVES = os.environ["DUNMARROW_VENDOR_DIR"]
-PATCHES = SOURCE / "cmake" / "patches"
+PATCHES = SOURCE / "third_party" / "patches"
 OPAQUE = "allegro/06-opaque-triangles-unblended.patch"
 
 
@@ -51,28 +51,28 @@ class WebPatches(unittest.TestCase):
         cases = [
             ("a patch beside the libraries' folders",
              lambda p: shutil.copy(p / OPAQUE, p / "stray.patch"),
-             "cmake/patches/stray.patch would never be applied"),
+             "third_party/patches/stray.patch would never be applied"),
             ("a patch for a library the build does not patch",
              lambda p: (p / "freetype").mkdir() or shutil.copy(p / OPAQUE, p / "freetype/01.patch"),
-             "cmake/patches/freetype/01.patch would never be applied"),
+             "third_party/patches/freetype/01.patch would never be applied"),
             ("a patch a folder too deep",
              lambda p: (p / "allegro/old").mkdir() or shutil.copy(p / OPAQUE, p / "allegro/old/01.patch"),
-             "cmake/patches/allegro/old/01.patch would never be applied"),
+             "third_party/patches/allegro/old/01.patch would never be applied"),
             ("a patch not named .patch",
              lambda p: shutil.copy(p / OPAQUE, p / "allegro/07-again.diff"),
-             "cmake/patches/allegro/07-again.diff would never be applied"),
+             "third_party/patches/allegro/07-again.diff would never be applied"),
             ("a patch that fits only with fuzz", fuzzy,
-             f"does not apply: cmake/patches/{OPAQUE}"),
+             f"does not apply: third_party/patches/{OPAQUE}"),
             ("a patch whose change is already made",
              lambda p: shutil.copy(p / OPAQUE, p / "allegro/07-again.patch"),
-             "does not apply: cmake/patches/allegro/07-again.patch"),
+             "does not apply: third_party/patches/allegro/07-again.patch"),
         ]
         for what, spoil, said in cases:
             with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
                 tree = pathlib.Path(scratch)
-                for folder in ("scripts", "cmake"):
+                for folder in ("scripts", "third_party"):
                     shutil.copytree(SOURCE / folder, tree / folder)
-                spoil(tree / "cmake" / "patches")
+                spoil(tree / "third_party" / "patches")
                 result = build_web(tree, "--check-patches")
                 self.assertNotEqual(result.returncode, 0, result.stdout)
                 self.assertIn(said, result.stderr)

@@ -165,7 +165,7 @@ class Release(unittest.TestCase):
             bom = json.load(f)
         self.assertEqual((bom["metadata"]["component"]["name"],
                           bom["metadata"]["component"]["version"]), ("Dunmarrow", self.version))
-        with open(os.path.join(SOURCE_DIR, "cmake", "vendor.sha256")) as f:
+        with open(os.path.join(SOURCE_DIR, "third_party", "vendor.sha256")) as f:
             sums = {name: digest for digest, name in (line.split() for line in f)}
         listed = {c["name"]: c for c in bom["components"]}
         for kind, marks in MARKS.items():
