@@ -21,6 +21,7 @@ Paths come from the environment set by CTest:
 
 import ctypes
 import ctypes.util
+import functools
 import os
 import re
 import shutil
@@ -378,13 +379,30 @@ def is_drop_blue(r, g, b):
     return (r, g, b) == (0, 0, 255)
 
 
-DROP_COLUMNS = [30, 110, 190, 270, 350, 400, 500, 580, 650, 730]
-DRIFTING = {270, 500}  # these move one pixel right on every landing
+TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
 
 
-# Where each slot starts and how far it falls per tick at level 1.
-SLOT_START = [(30, 5, 7), (110, 10, 5), (190, 20, 7), (270, 15, 7), (350, 30, 5),
-              (400, 25, 9), (500, 30, 9), (580, 40, 5), (650, 20, 7), (730, 35, 9)]
+def timeline_bin():
+    if not TIMELINE_BIN:
+        raise AssertionError("DUNMARROW_TIMELINE is not set: the drops' layout and timeline "
+                             "come from the build's print_timeline")
+    return TIMELINE_BIN
+
+
+@functools.cache
+def drop_layout():
+    """Each drop as the game starts, (column, height, fall per tick at
+    level 1, drifts right on landing), from print_timeline --layout: the
+    rules' own, not a copy."""
+    out = subprocess.run([timeline_bin(), "--layout"], capture_output=True, check=True).stdout
+    return tuple((x, y, step, drifts == 1)
+                 for x, y, step, drifts in (map(int, line.split())
+                                            for line in out.decode().splitlines()))
+
+
+def slot_start():
+    """Where each slot starts and how far it falls per tick at level 1."""
+    return [(x, y0, step) for x, y0, step, _ in drop_layout()]
 
 
 def ticks_shown(test, heights):
@@ -392,21 +410,20 @@ def ticks_shown(test, heights):
     (tick 60); all ten must agree on it: the picture shows one whole frame."""
     test.assertIsInstance(heights, tuple, heights)
     ticks = set()
-    for (x, y0, speed), y in zip(SLOT_START, heights):
+    for (x, y0, speed), y in zip(slot_start(), heights):
         test.assertEqual((y - y0) % speed, 0, f"drop in column {x} off its track")
         ticks.add((y - y0) // speed)
     test.assertEqual(len(ticks), 1, f"drops from different ticks: {ticks}")
     return ticks.pop()
 
 
-TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
-
-
+@functools.cache
 def load_timeline(ticks):
     """Heights of the ten drops -> the first tick that shows them, from
     print_timeline (DUNMARROW_TIMELINE), built from the real rules: the
-    drops' heights are a pure function of the tick count."""
-    out = subprocess.run([TIMELINE_BIN, str(ticks)], capture_output=True, check=True).stdout
+    drops' heights are a pure function of the tick count. Read once per
+    process for each length; the table is not to be changed."""
+    out = subprocess.run([timeline_bin(), str(ticks)], capture_output=True, check=True).stdout
     table = {}
     for line in out.decode().splitlines():
         tick, *heights = map(int, line.split())
@@ -421,14 +438,9 @@ def is_ground_green(r, g, b):
     return (r, g, b) == (0, 255, 0)
 
 
-_play_timeline = {}
-
-
 def play_timeline():
-    """The first minute's drop heights -> tick, read once per process."""
-    if not _play_timeline:
-        _play_timeline.update(load_timeline(3600))
-    return _play_timeline
+    """The first minute's drop heights -> tick."""
+    return load_timeline(3600)
 
 
 def box_left_edge(picture):
@@ -447,8 +459,8 @@ def box_x_in(picture):
 def drop_heights(picture):
     """Each drop's height from its square, even when the square is cut by an edge."""
     heights = []
-    for x in DROP_COLUMNS:
-        right = x + 44 if x in DRIFTING else x + 4
+    for x, _, _, drifts in drop_layout():
+        right = x + 44 if drifts else x + 4
         square = picture.bounds(is_drop_blue, (x - 5, 0, right, picture.height - 1))
         if square is None:
             return f"nothing in column {x}"

@@ -7,8 +7,8 @@ import os
 import time
 import unittest
 
-from harness import (GROUND_BAND, SLOT_START, GameTestCase, drop_heights, is_box_red,
-                     is_ground_green, is_text_red, ticks_shown, wait_until)
+from harness import (GROUND_BAND, GameTestCase, drop_heights, is_box_red,
+                     is_ground_green, is_text_red, slot_start, ticks_shown, wait_until)
 
 
 
@@ -23,7 +23,7 @@ class Play(GameTestCase):
         game.wait_for_message_box()
         # The last frame on screen is the one of the hit: every drop one tick's
         # fall short of landing for 54 ticks, slot 6 at 511, just inside the box.
-        expected = tuple(y0 + 54 * speed for _, y0, speed in SLOT_START)
+        expected = tuple(y0 + 54 * speed for _, y0, speed in slot_start())
         self.assertEqual(drop_heights(game.screenshot()), expected)
         self.assertEqual(expected[5], 511)
         game.dismiss_message_box()

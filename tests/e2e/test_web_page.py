@@ -73,8 +73,6 @@ LAYOUT = """
             licences: {...box('licences'), href: document.getElementById('licences').href},
             controls: arguments[0].map(box)};"""
 
-# Text ink anywhere on the canvas: the title card is up.
-
 
 def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
