@@ -229,8 +229,8 @@ class WebPage(WebTestCase):
     def open_in_a_portal(self, above="", sandbox=None, state="waiting"):
         """The game's page in a tall portal page of another origin, in a
         frame with the id "game" below ABOVE, sandboxed where SANDBOX is
-        given; returns the page once it is in STATE, with the browser back
-        in the portal."""
+        given; returns the page once it is in STATE (its intro held, at
+        its gate), with the browser back in the portal."""
         portal = tempfile.mkdtemp(prefix="dunmarrow-portal-")
         self.addCleanup(shutil.rmtree, portal, True)
         sandboxed = "" if sandbox is None else f'sandbox="{sandbox}"'
@@ -245,6 +245,8 @@ class WebPage(WebTestCase):
         self.browser.enter_frame("game")
         page = Page(self.browser)
         page.wait_for_state(state)
+        if state == "waiting" and self.quick_intro:
+            self.hold_the_intro(page)
         self.browser.leave_frame()
         return page
 

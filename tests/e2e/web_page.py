@@ -387,10 +387,14 @@ class WebTestCase(unittest.TestCase):
         passes at once."""
         page = Page(self.browser, self.server.url, query)
         if self.quick_intro if quick_intro is None else quick_intro:
-            page.js(INTRO_WAITS_HELD, sorted({seconds * 1000 for seconds, _ in INTRO_RESTS}))
+            self.hold_the_intro(page)
         if start:
             page.start()
         return page
+
+    def hold_the_intro(self, page):
+        """Holds the intro's waits of a page not yet started (quick_intro)."""
+        page.js(INTRO_WAITS_HELD, sorted({seconds * 1000 for seconds, _ in INTRO_RESTS}))
 
     def wait_for_title_card(self, page, timeout=30):
         """Waits for the intro's first screen: the game has its display, and
