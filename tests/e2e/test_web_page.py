@@ -317,6 +317,7 @@ class WebPage(WebTestCase):
 
         self.browser.reload()
         page = Page(self.browser)
+        self.hold_the_intro(page)
         page.start()
         self.wait_for_title_card(page)
         self.wait_for_play(page)
@@ -391,6 +392,7 @@ class WebPage(WebTestCase):
         self.server.close()
         self.browser.reload()
         page = Page(self.browser)
+        self.hold_the_intro(page)
         page.start()
         self.wait_for_title_card(page)
         self.wait_for_play(page)
