@@ -166,12 +166,7 @@ class LostDisplay(WebTestCase):
     when its display is lost, and the page offers a new one; a context the
     browser would give back changes nothing."""
 
-    # Each case's page is left right after its game ends: with a quick
-    # intro that came within a second or two of its load, and Firefox then
-    # logged a request its service worker had taken, cut short by the next
-    # page, as an error on the console these cases check. Their pages keep
-    # the real intro, and with it the time to finish loading.
-    quick_intro = False
+    quick_intro = True
 
     LOSE = """
         const lose = Module.ctx.getExtension('WEBGL_lose_context');
