@@ -14,10 +14,17 @@ class IntroSequence(GameTestCase):
         game = self.start_game()
         game.wait_for_window()
 
+        held = []
+
         def press_escape_early(screens, positions, now):
             if len(screens) == 1 and len(positions) == 1 and now - screens[0][0] < 0.3:
                 # Escape during the intro: no keyboard exists yet to see it.
                 game.keys("key", "Escape")
+            elif len(screens) >= 2 and not held:
+                # Right goes down before play, after Escape, so that the box
+                # moves from the first ticks however late this test looks.
+                game.keys("keydown", "Right")
+                held.append(now)
 
         screens, positions, changes = watch_intro(self, game, press_escape_early)
         self.assertNotIn(PLAY_POSITION, positions, "the window moved before the intro ended")
