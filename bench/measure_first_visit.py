@@ -38,6 +38,7 @@ if ARGS.runs < 1:
 import harness  # noqa: E402
 import web_engines  # noqa: E402
 import web_page  # noqa: E402
+from title_card import TITLE_INK  # noqa: E402
 
 RATE = 200_000  # bytes a second down: 1.6 Mbit/s
 LATENCY = 0.150  # seconds before a response's first byte
@@ -59,22 +60,6 @@ new MutationObserver(function (changes, observer) {
   }
 }).observe(document.body, {attributes: true, attributeFilter: ["data-state"]});
 """
-
-# The page's time of the first look that finds ink in the title card's top
-# line, or null.
-TITLE_INK = """
-    const canvas = document.getElementById('canvas');
-    if (!canvas || document.body.dataset.state !== 'running') return null;
-    const probe = window.benchStrip || (window.benchStrip =
-        document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
-    probe.canvas.width = 800; probe.canvas.height = 60;
-    probe.drawImage(canvas, 0, 200, 800, 60, 0, 0, 800, 60);
-    const data = probe.getImageData(0, 0, 800, 60).data;
-    for (let i = 0; i < data.length; i += 4) {
-        if (data[i] > 0) return performance.now();
-    }
-    return null;"""
-
 
 class Link:
     """One slow link, shared by every response of one visit."""

@@ -42,6 +42,7 @@ import harness  # noqa: E402  (reads the paths above)
 import engine_chromium  # noqa: E402
 import web_page  # noqa: E402
 from proc_cpu import children, cpu_seconds  # noqa: E402
+from title_card import TITLE_INK  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 
 # A slow mobile link, as the DevTools protocol emulates it: 1.6 Mbit/s
@@ -113,23 +114,6 @@ def native(timeline):
             return (k1 - k0) / (t1 - t0), (c1 - c0) / (t1 - t0)
         finally:
             game.close()
-
-
-# The page's time of the first look that finds text ink in the title card's
-# top line (y 200 to 260), or None: a strip, cheaper for the page than the
-# whole canvas, looked at every 20 ms.
-TITLE_INK = """
-    const canvas = document.getElementById('canvas');
-    if (!canvas) return null;
-    const probe = window.dunmarrowStrip || (window.dunmarrowStrip =
-        document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
-    probe.canvas.width = 800; probe.canvas.height = 60;
-    probe.drawImage(canvas, 0, 200, 800, 60, 0, 0, 800, 60);
-    const data = probe.getImageData(0, 0, 800, 60).data;
-    for (let i = 0; i < data.length; i += 4) {
-        if (data[i] > 0) return performance.now();
-    }
-    return null;"""
 
 
 # A key pressed the moment the start gate shows: a player's own delay is no
