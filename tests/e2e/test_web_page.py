@@ -307,20 +307,30 @@ class WebPage(WebTestCase):
         self.browser.leave_frame()
         self.assertEqual(self.browser.js("return window.scrollY;"), 0, "the portal scrolled")
 
-    def test_offline_after_one_visit_then_a_new_build_replaces_the_old(self):
-        page = self.open_page(start=False)
+    def wait_for_offline(self, page):
+        """Waits, at the gate, until the service worker controls the page."""
         page.wait_for_state("waiting")
         wait_until("the service worker to control the page", lambda: page.js(
-            "return navigator.serviceWorker.controller !== null;"), 15, 0.2)
-        port = self.server.port
-        self.server.close()
+            "return navigator.serviceWorker.controller !== null;"), 15, 0.2,
+            seen=lambda: page.js("return navigator.serviceWorker.getRegistrations()"
+                                 ".then(found => found.length + ' registered');"))
 
+    def play_offline(self):
+        """With the server gone, loads the page again and plays a game to its
+        first frame; returns the page."""
+        self.server.close()
         self.browser.reload()
         page = Page(self.browser)
         self.hold_the_intro(page)
         page.start()
         self.wait_for_title_card(page)
         self.wait_for_play(page)
+        return page
+
+    def test_offline_after_one_visit_then_a_new_build_replaces_the_old(self):
+        self.wait_for_offline(self.open_page(start=False))
+        port = self.server.port
+        page = self.play_offline()
         self.assert_no_console_errors(page)
 
         # A new build: the page changed, the worker stamped anew as the
@@ -383,25 +393,12 @@ class WebPage(WebTestCase):
         # The manifest, the icons and the notices are not needed to play: a
         # host that does not serve one still gives offline play.
         os.remove(os.path.join(self.folder, "manifest.webmanifest"))
-        page = self.open_page(start=False)
-        page.wait_for_state("waiting")
-        wait_until("the service worker to control the page", lambda: page.js(
-            "return navigator.serviceWorker.controller !== null;"), 15, 0.2,
-            seen=lambda: page.js("return navigator.serviceWorker.getRegistrations()"
-                                 ".then(found => found.length + ' registered');"))
-        self.server.close()
-        self.browser.reload()
-        page = Page(self.browser)
-        self.hold_the_intro(page)
-        page.start()
-        self.wait_for_title_card(page)
-        self.wait_for_play(page)
+        self.wait_for_offline(self.open_page(start=False))
+        self.play_offline()
 
     def test_the_notices_are_kept_for_offline_once_opened(self):
         page = self.open_page(start=False)
-        page.wait_for_state("waiting")
-        wait_until("the service worker to control the page", lambda: page.js(
-            "return navigator.serviceWorker.controller !== null;"), 15, 0.2)
+        self.wait_for_offline(page)
         kept = "return caches.match('NOTICES.txt').then(found => found !== undefined);"
         opened = "return fetch('NOTICES.txt').then(r => r.ok ? r.text() : 'HTTP ' + r.status);"
         self.assertFalse(page.js(kept), "every player downloads the notices")
