@@ -6,14 +6,17 @@
 // usage: node validate.js FILE
 'use strict';
 const fs = require('fs');
-const { Spec, Validation } = require('@cyclonedx/cyclonedx-library');
+const { Validation } = require('@cyclonedx/cyclonedx-library');
+
+// The format's version, as the library names its schemas.
+const VERSION = '1.5';
 
 const file = process.argv[2];
 if (!file) {
   console.error('usage: validate.js FILE');
   process.exit(2);
 }
-const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot5);
+const validator = new Validation.JsonStrictValidator(VERSION);
 validator.validate(fs.readFileSync(file, 'utf8')).then(
   (errors) => {
     if (errors !== null) {
