@@ -26,11 +26,9 @@ import argparse
 import os
 import shutil
 import statistics
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 arguments = argparse.ArgumentParser()
 arguments.add_argument("timeline")
 arguments.add_argument("web_dir")
@@ -41,10 +39,11 @@ arguments.add_argument("--engines", default="chromium,webkit,firefox")
 ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-import harness  # noqa: E402  (reads the path above)
+from drive import engines, web_page, web_server  # noqa: E402
+from drive.pictures import drop_heights  # noqa: E402
+from drive.timeline import load_timeline  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
 from proc_cpu import cpu_seconds, process_tree  # noqa: E402
-import web_engines  # noqa: E402
-import web_page  # noqa: E402
 
 def engine_root(browser):
     """The process every one of the engine's processes descends from."""
@@ -58,28 +57,28 @@ def engine_root(browser):
 def play(engine, drawing, timeline, folder=None):
     """(cores, ticks per second, the canvas's CSS size) of the game; of the
     floor in folder, with no ticks, when timeline is None."""
-    server = web_page.Server(folder or ARGS.web_dir)
-    browser = web_engines.launch(engine)
+    server = web_server.Server(folder or ARGS.web_dir)
+    browser = engines.launch(engine)
     try:
         page = web_page.Page(browser, server.url, "?drawing=" + drawing)
         page.start()
         if timeline is None:
-            harness.wait_until("the floor's first frame",
+            wait_until("the floor's first frame",
                                lambda: page.pixel(400, 530)[1] == (255, 0, 0), 30, 0.05)
         else:
-            harness.wait_until("the first frame of the game",
+            wait_until("the first frame of the game",
                                lambda: page.pixel(400, 590)[1] == (0, 255, 0), 30, 0.01)
             page.keys("keydown", "Right")
         time.sleep(1.0)
         pids = process_tree(engine_root(browser))
         t0, picture = page.canvas()
         c0 = cpu_seconds(pids)
-        k0 = timeline and timeline[harness.drop_heights(picture)]
+        k0 = timeline and timeline[drop_heights(picture)]
         time.sleep(ARGS.seconds)
         c1, (t1, picture) = cpu_seconds(pids), page.canvas()
         if timeline is None:
             return (c1 - c0) / (t1 - t0), None, None
-        k1 = timeline[harness.drop_heights(picture)]
+        k1 = timeline[drop_heights(picture)]
         size = browser.js("const r = document.getElementById('canvas').getBoundingClientRect();"
                           "return [r.width, r.height];")
         return (c1 - c0) / (t1 - t0), (k1 - k0) / (t1 - t0), size
@@ -89,11 +88,11 @@ def play(engine, drawing, timeline, folder=None):
 
 
 def hand_written(engine, folder, name, size):
-    server = web_page.Server(folder)
-    browser = web_engines.launch(engine)
+    server = web_server.Server(folder)
+    browser = engines.launch(engine)
     try:
         browser.go(server.url + name + f"?width={size[0]}&height={size[1]}")
-        harness.wait_until(f"{name} to draw", lambda: browser.js("return window.pageReady;"),
+        wait_until(f"{name} to draw", lambda: browser.js("return window.pageReady;"),
                            30, 0.05)
         time.sleep(1.0)
         pids = process_tree(engine_root(browser))
@@ -106,7 +105,7 @@ def hand_written(engine, folder, name, size):
 
 
 def main():
-    timeline = harness.load_timeline(int(60 * (ARGS.seconds + 10)))
+    timeline = load_timeline(int(60 * (ARGS.seconds + 10)))
     pages = tempfile.mkdtemp(prefix="dunmarrow-pages-")
     shutil.copytree(os.path.join(os.path.dirname(__file__), "pages"), pages, dirs_exist_ok=True)
     shutil.copy(os.path.join(ARGS.web_dir, "Advert-Regular.ttf"), pages)

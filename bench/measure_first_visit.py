@@ -22,11 +22,9 @@ import argparse
 import gzip
 import os
 import statistics
-import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 arguments = argparse.ArgumentParser()
 arguments.add_argument("web_dir")
 arguments.add_argument("--runs", type=int, default=3)
@@ -35,9 +33,8 @@ ARGS = arguments.parse_args()
 if ARGS.runs < 1:
     arguments.error("--runs must be at least 1")
 
-import harness  # noqa: E402
-import web_engines  # noqa: E402
-import web_page  # noqa: E402
+from drive import engines, web_server  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
 from title_card import TITLE_INK  # noqa: E402
 
 RATE = 200_000  # bytes a second down: 1.6 Mbit/s
@@ -83,7 +80,7 @@ class Link:
 
 
 def handler_for(link, compressing):
-    class SlowLink(web_page.QuietHandler):
+    class SlowLink(web_server.QuietHandler):
         protocol_version = "HTTP/1.1"  # kept-alive connections, as hosts serve
 
         def do_GET(self):
@@ -116,11 +113,11 @@ def handler_for(link, compressing):
 def one_visit(engine, compressing):
     """(seconds from the navigation to the title card, bytes sent by then)."""
     link = Link()
-    server = web_page.Server(ARGS.web_dir, handler=handler_for(link, compressing))
-    browser = web_engines.launch(engine)
+    server = web_server.Server(ARGS.web_dir, handler=handler_for(link, compressing))
+    browser = engines.launch(engine)
     try:
         browser.go(server.url + "index.html")
-        seen = harness.wait_until("the title card", lambda: browser.js(TITLE_INK), 60, 0.02)
+        seen = wait_until("the title card", lambda: browser.js(TITLE_INK), 60, 0.02)
         return seen / 1000.0, link.sent
     finally:
         browser.quit()
@@ -129,7 +126,7 @@ def one_visit(engine, compressing):
 
 def main():
     for engine in ARGS.engines.split(","):
-        missing = web_engines.missing(engine)
+        missing = engines.missing(engine)
         if missing:
             print(f"{engine}: left out ({missing})")
             continue

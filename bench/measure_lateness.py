@@ -29,7 +29,6 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 arguments = argparse.ArgumentParser()
 arguments.add_argument("timeline")
 arguments.add_argument("web_dir")
@@ -45,21 +44,22 @@ if ARGS.rounds < 1:
     arguments.error("--rounds must be at least 1")
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-import harness  # noqa: E402  (reads the path above)
-import web_engines  # noqa: E402
-import web_page  # noqa: E402
+from drive import engines, web_page, web_server  # noqa: E402
+from drive.pictures import drop_heights  # noqa: E402
+from drive.timeline import load_timeline  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
 
 def one_round(engine, timeline):
     """Lateness (ticks) 5 s into play, the most over the whole stretch, the
     ticks a second over it, and whether the count matched the canvas."""
-    server = web_page.Server(ARGS.web_dir)
-    browser = web_engines.launch(engine)
+    server = web_server.Server(ARGS.web_dir)
+    browser = engines.launch(engine)
     try:
         page = web_page.Page(browser, server.url,
                              "?drawing=" + ARGS.drawing if ARGS.drawing else "")
         page.wait_for_state("waiting")
         page.start()
-        harness.wait_until("the title card", page.flip_count, 10, 0.1)
+        wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
         time.sleep(5 + 3 * 2 + 1 + ARGS.seconds)  # the intro's rests, then play
         # Escape ends the game, so that the frames stamped and the canvas agree.
@@ -67,7 +67,7 @@ def one_round(engine, timeline):
         page.wait_for_message_box(30)
         frames = page.flips()
         _, picture = page.canvas()
-        shown = timeline.get(harness.drop_heights(picture))
+        shown = timeline.get(drop_heights(picture))
     finally:
         browser.quit()
         server.close()
@@ -84,13 +84,13 @@ def one_round(engine, timeline):
 
 
 def main():
-    timeline = harness.load_timeline(int(60 * (ARGS.seconds + 20)))
+    timeline = load_timeline(int(60 * (ARGS.seconds + 20)))
     print(f"| engine | behind 5 s into play (ticks) | most behind in {ARGS.seconds:.0f} s "
           "| ticks a second after the first | rounds |")
     print("|---|---|---|---|---|")
     for engine in ARGS.engines.split(","):
-        if web_engines.missing(engine):
-            print(f"| {engine} | {web_engines.missing(engine)} | | | |")
+        if engines.missing(engine):
+            print(f"| {engine} | {engines.missing(engine)} | | | |")
             continue
         rounds = [one_round(engine, timeline) for _ in range(ARGS.rounds)]
         if not all(r[3] for r in rounds):

@@ -17,12 +17,13 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 os.environ["DUNMARROW_BIN"], BARE, os.environ["DUNMARROW_FONT"], FIRST_FLIP_SHIM = map(
     os.path.abspath, sys.argv[1:5])
 SECONDS = float(sys.argv[5]) if len(sys.argv) > 5 else 20.0
 
-import harness  # noqa: E402  (reads the paths above)
+from drive.game import Game, hold_right_from_start, wait_for_window_of  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
+from drive.xserver import XServer  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -50,20 +51,20 @@ def cpu_over(pids, seconds):
 
 
 def main():
-    with harness.XServer(width=2000, height=1200) as x:
+    with XServer(width=2000, height=1200) as x:
         bare = subprocess.Popen([BARE], env=x.env, stdin=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE)
         flip_log = os.path.join(tempfile.mkdtemp(), "first-flip")
-        game = harness.Game(x, extra_env={"LD_PRELOAD": FIRST_FLIP_SHIM,
+        game = Game(x, extra_env={"LD_PRELOAD": FIRST_FLIP_SHIM,
                                           "DUNMARROW_FIRST_FLIP_LOG": flip_log})
         try:
-            bare_window = harness.wait_for_window_of(x, bare)
+            bare_window = wait_for_window_of(x, bare)
             game.wait_for_window()
-            harness.wait_until("the title card", lambda: game.screenshot().ink_bounds(), 10)
+            wait_until("the title card", lambda: game.screenshot().ink_bounds(), 10)
             with open(flip_log) as f:
                 to_title = float(f.read()) - game.started  # both on the monotonic clock
 
-            harness.hold_right_from_start(game)
+            hold_right_from_start(game)
             time.sleep(2.0)
             bare_cpu, cpu = cpu_over([bare.pid, game.proc.pid], SECONDS)
             bare_rss, rss_play = peak_rss_mb(bare.pid), peak_rss_mb(game.proc.pid)

@@ -24,7 +24,6 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 
 
 def slowdowns(text):
@@ -48,9 +47,8 @@ if ARGS.freeze < 0:
     arguments.error("--freeze must be 0 or more")
 os.environ["DUNMARROW_WEB_ENGINE"] = "chromium"
 
-import harness  # noqa: E402
-import web_engines  # noqa: E402
-import web_page  # noqa: E402
+from drive import engines, web_page, web_server  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
 
 PLAY = 8.0  # seconds of play before the freeze
 AFTER = 20.0  # seconds after the freeze given to catch up
@@ -71,16 +69,16 @@ window.addEventListener("keyup", function (event) {
 
 
 def one_rate(rate):
-    server = web_page.Server(ARGS.web_dir)
-    browser = web_engines.launch()
+    server = web_server.Server(ARGS.web_dir)
+    browser = engines.launch()
     try:
         page = web_page.Page(browser, server.url, "?drawing=" + ARGS.drawing)
         page.wait_for_state("waiting")
         page.js(WATCH_THE_BOX)
         page.start()
-        harness.wait_until("the title card", page.flip_count, 10, 0.1)
+        wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
-        harness.wait_until("the intro's last screen",
+        wait_until("the intro's last screen",
                            lambda: page.flip_count() >= web_page.INTRO_SCREENS, 20, 0.1)
         start = page.flips(0, web_page.INTRO_SCREENS)[-1] + web_page.LAST_REST
         web_page.sleep_until(page, start)
@@ -93,7 +91,7 @@ def one_rate(rate):
         frozen = page_now - ARGS.freeze
         time.sleep(AFTER)
         page.keys("key", "Escape")
-        harness.wait_until("the box", lambda: page.js("return benchBoxAt;"), 60, 0.2)
+        wait_until("the box", lambda: page.js("return benchBoxAt;"), 60, 0.2)
         escape_to_box = (page.js("return benchBoxAt;") - page.js("return benchEscapeAt;")) / 1000
         flips = page.flips(web_page.INTRO_SCREENS)
     finally:
@@ -109,7 +107,7 @@ def one_rate(rate):
 
 
 def main():
-    missing = web_engines.missing()
+    missing = engines.missing()
     if missing:
         sys.exit(missing)
     print(f"| slowdown | ticks a second | behind after {PLAY:.0f} s | on time again after "

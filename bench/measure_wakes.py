@@ -14,11 +14,8 @@ usage: measure_wakes.py WEB_DIR [--seconds N] [--engines E,...]
 """
 
 import argparse
-import os
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 arguments = argparse.ArgumentParser()
 arguments.add_argument("web_dir")
 arguments.add_argument("--seconds", type=float, default=5.0)
@@ -27,9 +24,8 @@ ARGS = arguments.parse_args()
 if ARGS.seconds <= 0:
     arguments.error("--seconds must be more than 0")
 
-import harness  # noqa: E402
-import web_engines  # noqa: E402
-import web_page  # noqa: E402
+from drive import engines, web_page, web_server  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
 
 # The game reaches both through the page's globals at each call, so they
 # can be counted once it plays.
@@ -48,15 +44,15 @@ return performance.now();
 
 def one_engine(engine):
     """(timeouts, messages, frames) a second while the game plays."""
-    server = web_page.Server(ARGS.web_dir)
-    browser = web_engines.launch(engine)
+    server = web_server.Server(ARGS.web_dir)
+    browser = engines.launch(engine)
     try:
         page = web_page.Page(browser, server.url, "")
         page.wait_for_state("waiting")
         page.start()
-        harness.wait_until("the title card", page.flip_count, 10, 0.1)
+        wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
-        harness.wait_until("play", lambda: page.flip_count() > web_page.INTRO_SCREENS + 60,
+        wait_until("play", lambda: page.flip_count() > web_page.INTRO_SCREENS + 60,
                            60, 0.1)
         t0, f0 = browser.js(COUNT_WAKES), page.flip_count()
         time.sleep(ARGS.seconds)
@@ -73,8 +69,8 @@ def main():
     print("| engine | timeouts a second | messages a second | frames a second |")
     print("|---|---|---|---|")
     for engine in ARGS.engines.split(","):
-        if web_engines.missing(engine):
-            print(f"| {engine} | {web_engines.missing(engine)} | | |")
+        if engines.missing(engine):
+            print(f"| {engine} | {engines.missing(engine)} | | |")
             continue
         timeouts, messages, frames = one_engine(engine)
         print(f"| {engine} | {timeouts:.1f} | {messages:.1f} | {frames:.1f} |", flush=True)

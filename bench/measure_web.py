@@ -21,10 +21,8 @@ import gzip
 import os
 import re
 import statistics
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 arguments = argparse.ArgumentParser()
 arguments.add_argument("game")
 arguments.add_argument("font")
@@ -38,9 +36,12 @@ os.environ["DUNMARROW_BIN"] = os.path.abspath(ARGS.game)
 os.environ["DUNMARROW_FONT"] = os.path.abspath(ARGS.font)
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-import harness  # noqa: E402  (reads the paths above)
-import engine_chromium  # noqa: E402
-import web_page  # noqa: E402
+from drive import engine_chromium, web_page, web_server  # noqa: E402
+from drive.game import Game, hold_right_from_start  # noqa: E402
+from drive.pictures import drop_heights  # noqa: E402
+from drive.timeline import load_timeline  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
+from drive.xserver import XServer  # noqa: E402
 from proc_cpu import children, cpu_seconds  # noqa: E402
 from title_card import TITLE_INK  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
@@ -53,7 +54,7 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
          ".wasm": "application/wasm", ".ttf": "font/ttf", ".txt": "text/plain; charset=utf-8"}
 
 
-class GzipHandler(web_page.QuietHandler):
+class GzipHandler(web_server.QuietHandler):
     """Serves a folder's files gzipped, as static hosts do."""
 
     def do_GET(self):
@@ -101,16 +102,16 @@ def gzipped_sizes(folder):
 
 
 def native(timeline):
-    with harness.XServer() as x:
-        game = harness.Game(x)
+    with XServer() as x:
+        game = Game(x)
         try:
-            harness.hold_right_from_start(game)
+            hold_right_from_start(game)
             time.sleep(1.0)
-            t0, k0 = time.monotonic(), timeline[harness.drop_heights(game.screenshot())]
+            t0, k0 = time.monotonic(), timeline[drop_heights(game.screenshot())]
             c0 = cpu_seconds([game.proc.pid])
             time.sleep(ARGS.seconds)
             c1 = cpu_seconds([game.proc.pid])
-            t1, k1 = time.monotonic(), timeline[harness.drop_heights(game.screenshot())]
+            t1, k1 = time.monotonic(), timeline[drop_heights(game.screenshot())]
             return (k1 - k0) / (t1 - t0), (c1 - c0) / (t1 - t0)
         finally:
             game.close()
@@ -132,7 +133,7 @@ def title_card_on_a_slow_link(folder):
     """Seconds from the navigation to the title card, served gzipped over
     the slow link, with an empty cache; the start gate is passed the moment
     it shows."""
-    server = web_page.Server(folder, handler=GzipHandler)
+    server = web_server.Server(folder, handler=GzipHandler)
     driver = engine_chromium.chromium_driver(page_load_strategy="none")
     try:
         driver.execute_cdp_cmd("Network.enable", {})
@@ -160,14 +161,14 @@ def play_in_the_page(folder, timeline):
     over ARGS.seconds of the page's play, with "all" for every process of
     the browser. The game is played with Right held; the floor (timeline
     None) just runs."""
-    server = web_page.Server(folder)
+    server = web_server.Server(folder)
     browser = engine_chromium.launch()
     driver = browser.driver
     try:
         page = web_page.Page(browser, server.url)
         page.start()
         if timeline is None:
-            harness.wait_until("the floor's first frame",
+            wait_until("the floor's first frame",
                                lambda: page.pixel(400, 530)[1] == (255, 0, 0), 20, 0.05)
         else:
             while page.pixel(400, 590)[1] != (0, 255, 0):
@@ -178,11 +179,11 @@ def play_in_the_page(folder, timeline):
         kinds["all"] = [pid for pids in kinds.values() for pid in pids]
         t0, picture = page.canvas()
         c0 = {kind: cpu_seconds(pids) for kind, pids in kinds.items()}
-        k0 = timeline and timeline[harness.drop_heights(picture)]
+        k0 = timeline and timeline[drop_heights(picture)]
         time.sleep(ARGS.seconds)
         c1 = {kind: cpu_seconds(pids) for kind, pids in kinds.items()}
         t1, picture = page.canvas()
-        k1 = timeline and timeline[harness.drop_heights(picture)]
+        k1 = timeline and timeline[drop_heights(picture)]
         rate = None if timeline is None else (k1 - k0) / (t1 - t0)
         return rate, {kind: (c1[kind] - c0[kind]) / (t1 - t0) for kind in kinds}
     finally:
@@ -206,7 +207,7 @@ def main():
           f"median {statistics.median(times):.2f} s (" +
           ", ".join(f"{t:.2f}" for t in times) + ")")
 
-    timeline = harness.load_timeline(int(60 * (ARGS.seconds + 5)))
+    timeline = load_timeline(int(60 * (ARGS.seconds + 5)))
     native_rate, native_cpu = native(timeline)
     web_rate, web_cpu = play_in_the_page(ARGS.web_dir, timeline)
     print(f"ticks per second over {ARGS.seconds:.0f} s: native {native_rate:.2f}, "

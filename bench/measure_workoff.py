@@ -21,7 +21,6 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 arguments = argparse.ArgumentParser()
 arguments.add_argument("timeline")
 arguments.add_argument("web_dir")
@@ -31,27 +30,28 @@ ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 os.environ["DUNMARROW_WEB_ENGINE"] = "chromium"
 
-import harness  # noqa: E402  (reads the paths above)
-import web_engines  # noqa: E402
-import web_page  # noqa: E402
+from drive import engines, web_page, web_server  # noqa: E402
+from drive.pictures import drop_heights  # noqa: E402
+from drive.timeline import load_timeline  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
 
-TIMELINE = harness.load_timeline(int(60 * (ARGS.freeze + 60)))
+TIMELINE = load_timeline(int(60 * (ARGS.freeze + 60)))
 
 
 def tick_shown(page):
     """(page time, the tick the canvas shows, or None for a frame between two)."""
     stamp, picture = page.canvas()
-    return stamp, TIMELINE.get(harness.drop_heights(picture))
+    return stamp, TIMELINE.get(drop_heights(picture))
 
 
 def work_off():
     """Seconds from the page's resuming to its frames being on time again."""
-    server = web_page.Server(ARGS.web_dir)
-    browser = web_engines.launch()
+    server = web_server.Server(ARGS.web_dir)
+    browser = engines.launch()
     try:
         page = web_page.Page(browser, server.url, "?drawing=memory")
         page.start()
-        harness.wait_until("the first frame of the game",
+        wait_until("the first frame of the game",
                            lambda: page.pixel(400, 590)[1] == (0, 255, 0), 40, 0.01)
         page.keys("keydown", "Right")  # out of the drops' way
         time.sleep(2.0)
@@ -79,7 +79,7 @@ def work_off():
 
 
 def main():
-    missing = web_engines.missing()
+    missing = engines.missing()
     if missing:
         sys.exit(missing)
     times = [work_off() for _ in range(ARGS.rounds)]

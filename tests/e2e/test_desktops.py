@@ -15,8 +15,11 @@ import tempfile
 import unittest
 
 import test_focus
-from desktop_sessions import GnomeShellSession, KWinSession, MutterSession
-from harness import GameTestCase, Picture, assert_intro_screens, run, wait_until, watch_intro
+from drive.desktop_sessions import GnomeShellSession, KWinSession, MutterSession
+from drive.game_case import GameTestCase
+from drive.intro import assert_intro_screens, watch_intro
+from drive.pictures import Picture
+from drive.waits import run, wait_until
 
 
 def centre(geometry):
@@ -65,12 +68,11 @@ class InASession:
         game.wait_for_window(timeout=30)
         held = []
 
-        def hold_right_once_the_card_shows(screens, positions, now):
-            if screens and not held:
+        def hold_right_once_the_card_shows(seen, now):
+            if seen.screens and not held:
                 game.keys("keydown", "Right")
                 held.append(now)
-        screens, _, _ = watch_intro(self, game, hold_right_once_the_card_shows)
-        assert_intro_screens(self, screens)
+        assert_intro_screens(self, watch_intro(self, game, hold_right_once_the_card_shows).screens)
 
         # Right, held from the title card on, moves the box once play begins.
         wait_until("the box to pass x 400", lambda: (game.box_x() or 0) > 400, 10, 0,

@@ -5,7 +5,9 @@
 
 import unittest
 
-from harness import GameTestCase, box_x_in, wait_until
+from drive.game_case import GameTestCase
+from drive.pictures import box_x
+from drive.waits import wait_until
 
 # Half a second of the game's own ticks: how long the box must be seen to
 # stand, on frames the game drew, before it counts as standing.
@@ -22,7 +24,7 @@ class Focus(GameTestCase):
 
         def stopped():
             picture, tick = game.frame_of_play()
-            x = box_x_in(picture)
+            x = box_x(picture)
             self.assertIsNotNone(x, f"the box ran off the window, by tick {tick}")
             if last and last[-1][0] == x and tick > last[-1][1]:
                 return True
@@ -40,12 +42,12 @@ class Focus(GameTestCase):
 
         def stood():
             picture, tick = game.frame_of_play()
-            self.assertEqual(box_x_in(picture), x, f"{what}, by tick {tick}")
+            self.assertEqual(box_x(picture), x, f"{what}, by tick {tick}")
             return tick >= end or game.message_box() is not None
         wait_until(f"tick {end}", stood, 10, 0, seen=game.state_seen)
         if game.message_box() is None:
             return True
-        self.assertEqual(box_x_in(game.frame_of_play()[0]), x, f"{what}, on the hit's frame")
+        self.assertEqual(box_x(game.frame_of_play()[0]), x, f"{what}, on the hit's frame")
         return False
 
     def test_a_key_let_go_in_another_window_does_not_stay_held(self):

@@ -5,7 +5,7 @@
 and the files that come with them pass their validators.
 
 Needs DUNMARROW_BUILD_DIR (the configured build tree) and DUNMARROW_SOURCE_DIR
-(the checkout, for scripts/package) besides the harness's variables.
+(the checkout, for scripts/package) besides the variables drive/game.py reads.
 """
 
 import gzip
@@ -17,8 +17,10 @@ import subprocess
 import tempfile
 import unittest
 
-from desktop_sessions import FromTheLauncher, GnomeShellSession
-from harness import BOX_TITLE, GameTestCase, wait_until
+from drive.desktop_sessions import FromTheLauncher, GnomeShellSession
+from drive.game import BOX_TITLE
+from drive.game_case import GameTestCase
+from drive.waits import wait_until
 
 BUILD_DIR = os.environ.get("DUNMARROW_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR", "")
@@ -88,9 +90,8 @@ def play_from_the_desktop_entry(test, share, launcher_dir):
                              30)[0]
             session.wait_for_focus(box)
             session.key(box, "key", "Return")
-            status, stderr = game.wait_for_exit()
-            test.assertEqual(status, 0, stderr)
-            test.assertEqual(stderr, "")
+            test.assertEqual(game.wait_for_exit(), 0, game.stderr)
+            test.assertEqual(game.stderr, "")
         finally:
             game.close()
 

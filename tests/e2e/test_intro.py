@@ -6,7 +6,9 @@
 import time
 import unittest
 
-from harness import PLAY_POSITION, GameTestCase, assert_intro_screens, assert_rests, watch_intro
+from drive.game import PLAY_POSITION
+from drive.game_case import GameTestCase
+from drive.intro import assert_intro_screens, assert_rests, watch_intro
 
 
 class IntroSequence(GameTestCase):
@@ -16,8 +18,9 @@ class IntroSequence(GameTestCase):
 
         held = []
 
-        def press_escape_early(screens, positions, now):
-            if len(screens) == 1 and len(positions) == 1 and now - screens[0][0] < 0.3:
+        def press_escape_early(seen, now):
+            screens = seen.screens
+            if len(screens) == 1 and len(seen.positions) == 1 and now - screens[0][0] < 0.3:
                 # Escape during the intro: no keyboard exists yet to see it.
                 game.keys("key", "Escape")
             elif len(screens) >= 2 and not held:
@@ -26,10 +29,10 @@ class IntroSequence(GameTestCase):
                 game.keys("keydown", "Right")
                 held.append(now)
 
-        screens, positions, changes = watch_intro(self, game, press_escape_early)
-        self.assertNotIn(PLAY_POSITION, positions, "the window moved before the intro ended")
-        assert_intro_screens(self, screens)
-        assert_rests(self, changes, delta=0.25)
+        seen = watch_intro(self, game, press_escape_early)
+        self.assertNotIn(PLAY_POSITION, seen.positions, "the window moved before the intro ended")
+        assert_intro_screens(self, seen.screens)
+        assert_rests(self, seen.changes, delta=0.25)
 
         # Play begins: Escape from the intro left no trace, so the game goes on.
         self.hold_right_from_start(game)

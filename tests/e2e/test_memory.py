@@ -8,7 +8,7 @@ import os
 import time
 import unittest
 
-from harness import GameTestCase
+from drive.game_case import GameTestCase
 
 
 def rss_kb(game):

@@ -13,7 +13,9 @@ import signal
 import time
 import unittest
 
-from harness import GameTestCase, drop_heights, load_timeline
+from drive.game_case import GameTestCase
+from drive.pictures import drop_heights
+from drive.timeline import load_timeline
 
 
 def fit_line(points):

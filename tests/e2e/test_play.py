@@ -7,8 +7,11 @@ import os
 import time
 import unittest
 
-from harness import (GROUND_BAND, GameTestCase, drop_heights, is_box_red,
-                     is_ground_green, is_text_red, slot_start, ticks_shown, wait_until)
+from drive.game_case import GameTestCase
+from drive.pictures import (GROUND_BAND, drop_heights, is_box_red, is_ground_green, is_text_red,
+                            tick_shown)
+from drive.timeline import slot_start
+from drive.waits import wait_until
 
 
 
@@ -62,7 +65,7 @@ class Play(GameTestCase):
 
         # Every drop is one tick's worth of falling from its start, all on the
         # same tick, one before their first landing.
-        self.assertLessEqual(ticks_shown(self, drop_heights(picture)), 54)
+        self.assertLessEqual(tick_shown(self, picture), 54)
 
         score = picture.bounds(is_text_red, (0, 20, 399, 90))
         level = picture.bounds(is_text_red, (400, 20, 799, 90))

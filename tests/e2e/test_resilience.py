@@ -8,8 +8,10 @@ import concurrent.futures
 import time
 import unittest
 
-from harness import (FAILED_EXIT, Game, GameTestCase, Timeout, XServer, hold_right_from_start,
-                     run)
+from drive.game import FAILED_EXIT, Game, hold_right_from_start
+from drive.game_case import GameTestCase
+from drive.waits import Timeout, run
+from drive.xserver import XServer
 
 LOST_DISPLAY_EXIT = 1
 REPEATS = 3  # the hang this guards against was a race: it showed in 7 of 11 tries

@@ -7,8 +7,10 @@ import concurrent.futures
 import os
 import unittest
 
-from harness import (FAILED_EXIT, FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, GameTestCase,
-                     XServer, nobody_can_run, wait_until)
+from drive.game import FAILED_EXIT, FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, nobody_can_run
+from drive.game_case import GameTestCase
+from drive.waits import wait_until
+from drive.xserver import XServer
 
 
 class PlayAndLeave(GameTestCase):

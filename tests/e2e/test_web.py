@@ -17,8 +17,10 @@ import os
 import time
 import unittest
 
-from harness import drop_heights, is_text_red, ticks_shown, wait_until
-from web_page import Page, WebGameCase, WebTestCase, box_left_edge
+from drive.pictures import box_x, is_text_red, tick_shown
+from drive.waits import wait_until
+from drive.web_case import WebTestCase
+from drive.web_page import Page
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
 
@@ -28,7 +30,7 @@ def write(path, text):
         f.write(text)
 
 
-class WebGame(WebGameCase):
+class WebGame(WebTestCase):
     quick_intro = True  # none of these looks at the intro (test_web_page's do)
 
     def test_escape_brings_the_box_and_return_ends_the_game_with_status_0(self):
@@ -43,7 +45,7 @@ class WebGame(WebGameCase):
                          ["Brellic : DW", "YOU LOST!", "Rain wins again!"])
         self.assertIsNone(page.exit_status(), "the game ended before the box was dismissed")
         page.keys("key", "Return")
-        self.assertEqual(page.wait_for_exit(), "0")
+        self.assertEqual(page.wait_for_exit(), 0)
         self.assertIsNone(page.message_box())
         self.assertEqual(page.console(), "")
         ended = page.js("return document.getElementById('state').textContent;")
@@ -57,10 +59,10 @@ class WebGame(WebGameCase):
         self.assertEqual(page.wait_for_message_box()[1], "YOU LOST!")
         # The last frame is the hit's: slot 6 just inside the box.
         _, picture = page.canvas()
-        self.assertEqual(ticks_shown(self, drop_heights(picture)), 54)
+        self.assertEqual(tick_shown(self, picture), 54)
         self.assertIsNone(page.exit_status())
         page.keys("key", "Escape")  # Escape dismisses the box too
-        self.assertEqual(page.wait_for_exit(), "0")
+        self.assertEqual(page.wait_for_exit(), 0)
 
     def test_without_a_usable_font_one_line_and_status_255(self):
         font = os.path.join(self.folder, "Advert-Regular.ttf")
@@ -71,7 +73,7 @@ class WebGame(WebGameCase):
             with self.subTest(what):
                 spoil()
                 page = self.open_page()
-                self.assertEqual(page.wait_for_exit(timeout=20), "255")
+                self.assertEqual(page.wait_for_exit(timeout=20), 255)
                 self.assertEqual(page.console(), FONT_LINE + "\n")
                 self.assertIsNone(page.message_box())
 
@@ -80,16 +82,16 @@ class WebGame(WebGameCase):
         # The focus leaves once the box is past the last drop's column (730)
         # and still on the canvas: standing there, nothing can hit it. The
         # page sees that moment itself, within a frame.
-        page.lose_focus_once_the_box_reaches(740)
+        page.lose_focus_once_the_box_reaches(745)
         self.hold_right_from_start(page)
         wait_until("the focus to leave", page.focus_left_at, 10, seen=page.state_seen)
         time.sleep(0.2)
         _, picture = page.canvas()
-        stopped_at = box_left_edge(picture)
+        stopped_at = box_x(picture)
         self.assertIsNotNone(stopped_at, "the box left the canvas before the focus did")
         time.sleep(0.5)
         _, picture = page.canvas()
-        self.assertEqual(box_left_edge(picture), stopped_at, "the box ran on by itself")
+        self.assertEqual(box_x(picture), stopped_at, "the box ran on by itself")
         page.regain_focus()
         page.keys("keyup", "Right")  # let go after the focus came back: nothing to release
 
@@ -97,7 +99,7 @@ class WebGame(WebGameCase):
         time.sleep(0.2)
         page.keys("keyup", "Right")
         _, picture = page.canvas()
-        moved_to = box_left_edge(picture)
+        moved_to = box_x(picture)
         self.assertTrue(moved_to is None or moved_to > stopped_at, "a new press did not move it")
 
         # Escape held through a focus loss is forgotten: letting it go after
@@ -109,9 +111,9 @@ class WebGame(WebGameCase):
         page.keys("keyup", "Escape")
         time.sleep(0.5)
         self.assertIsNone(page.message_box(), "Escape held through a focus loss ended the game")
-        before = self.tick_shown(page.canvas()[1])
+        before = tick_shown(self, page.canvas()[1])
         time.sleep(0.3)
-        self.assertGreater(self.tick_shown(page.canvas()[1]), before, "the game stopped")
+        self.assertGreater(tick_shown(self, page.canvas()[1]), before, "the game stopped")
         self.quit_with_escape(page)
 
 
@@ -121,7 +123,7 @@ def hit_frame(test, page):
     test.wait_for_play(page)
     test.assertEqual(page.wait_for_message_box()[1], "YOU LOST!")
     picture = page.canvas()[1]
-    test.assertEqual(ticks_shown(test, drop_heights(picture)), 54)
+    test.assertEqual(tick_shown(test, picture), 54)
     return picture
 
 
@@ -144,7 +146,7 @@ class BothWaysOfDrawing(WebTestCase):
             self.assert_no_console_errors(page)
         webgl, memory = frames["webgl"], frames["memory"]
         # The frame holds all the game draws: the box, and text.
-        self.assertIsNotNone(box_left_edge(memory), "the box is not shown")
+        self.assertIsNotNone(box_x(memory), "the box is not shown")
         self.assertIsNotNone(memory.bounds(is_text_red, (0, 0, 799, 100)), "no score line")
         differing = [] if webgl.data == memory.data else [
             (x, y) for y in range(600) for x in range(800) if webgl.at(x, y) != memory.at(x, y)]
@@ -187,7 +189,7 @@ class LostDisplay(WebTestCase):
                     page = self.open_page(query="?drawing=webgl")
                     reach(page)
                     page.js(self.LOSE)
-                    self.assertEqual(page.wait_for_exit(), "1")
+                    self.assertEqual(page.wait_for_exit(), 1)
                     if restored:
                         page.js("window.dunmarrowLose.restoreContext();")
                     page.wait_for_state("ended")
@@ -233,7 +235,7 @@ class WithoutWebGL(WebTestCase):
         self.assertEqual(page.js("return Module.drawing;"), "memory")
         hit_frame(self, page)
         page.keys("key", "Return")
-        self.assertEqual(page.wait_for_exit(), "0")
+        self.assertEqual(page.wait_for_exit(), 0)
         self.assertEqual(page.console(), "")
         self.assert_no_console_errors(page)
 

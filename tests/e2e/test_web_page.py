@@ -23,11 +23,12 @@ import zipfile
 
 from PIL import Image, ImageOps
 
-import engine_webkit
-import web_engines
-from harness import XServer, wait_until
-from web_page import (ANY_INK, WEB_ZIP, AllowingModules, Page, QuietHandler, Server, WebTestCase,
-                      serve_the_zip, unpack)
+from drive import engine_webkit, engines
+from drive.waits import wait_until
+from drive.web_case import WebTestCase
+from drive.web_page import ANY_INK, Page
+from drive.web_server import WEB_ZIP, AllowingModules, QuietHandler, Server, serve_the_zip, unpack
+from drive.xserver import XServer
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -137,7 +138,7 @@ class WebPage(WebTestCase):
             saved = font + ".saved"
             os.rename(font, saved)
             page = self.open_page()
-            self.assertEqual(page.wait_for_exit(), "255")
+            self.assertEqual(page.wait_for_exit(), 255)
             page.wait_for_state("ended")
             os.rename(saved, font)
             self.browser.click("play-again")
@@ -189,31 +190,31 @@ class WebPage(WebTestCase):
         right, left = page.centre("control-right"), page.centre("control-left")
         # Held from before play, Right runs the box past the last drop's column.
         self.hold_from_before_play(page, lambda: page.touch("touchStart", [(1, *right)]))
-        wait_until("the box past the last column", lambda: (page.box_edge() or 0) >= 745, 10, 0,
+        wait_until("the box past the last column", lambda: (page.box_x() or 0) >= 750, 10, 0,
                    seen=page.state_seen)
         # The finger slides off the button, onto the game: the box stops.
         canvas = page.centre("canvas")
         page.touch("touchMove", [(1, *canvas)])
         time.sleep(0.2)
-        stopped = page.box_edge()
+        stopped = page.box_x()
         time.sleep(0.4)
-        self.assertEqual(page.box_edge(), stopped, "a finger slid off did not let go")
+        self.assertEqual(page.box_x(), stopped, "a finger slid off did not let go")
         page.touch("touchEnd", [])
 
         # Both held: right, as on a keyboard, off the canvas's right edge.
         page.touch("touchStart", [(2, *left)])
         page.touch("touchStart", [(2, *left), (3, *right)])
-        wait_until("the box off the right edge", lambda: page.box_edge() is None, 10, 0,
+        wait_until("the box off the right edge", lambda: page.box_x() is None, 10, 0,
                    seen=page.state_seen)
         page.touch("touchEnd", [])
         # Left alone: the box comes back, leftwards.
         page.touch("touchStart", [(4, *left)])
-        wait_until("the box back on the canvas", lambda: page.box_edge() is not None, 10, 0,
+        wait_until("the box back on the canvas", lambda: page.box_x() is not None, 10, 0,
                    seen=page.state_seen)
         page.touch("touchEnd", [])
-        came_back_to = page.box_edge()
-        self.assertLess(came_back_to, 800)
-        self.assertGreater(came_back_to, 740, "it ran on too far")
+        came_back_to = page.box_x()
+        self.assertLess(came_back_to, 805)
+        self.assertGreater(came_back_to, 745, "it ran on too far")
 
         # End acts when the finger lifts; OK takes a tap.
         x, y = page.centre("control-end")
@@ -224,7 +225,7 @@ class WebPage(WebTestCase):
         self.assertEqual(page.wait_for_message_box(),
                          ["Brellic : DW", "YOU LOST!", "Rain wins again!"])
         page.tap("message-box-ok")
-        self.assertEqual(page.wait_for_exit(), "0")
+        self.assertEqual(page.wait_for_exit(), 0)
 
     def open_in_a_portal(self, above="", sandbox=None, state="waiting"):
         """The game's page in a tall portal page of another origin, in a
@@ -477,7 +478,7 @@ class WebKitWithoutWebDriver(unittest.TestCase):
     X server."""
 
     def setUp(self):
-        if web_engines.ENGINE != "webkit":
+        if engines.ENGINE != "webkit":
             self.skipTest("the other engines' consoles are read in the tests above")
         serve_the_zip(self)
         self.xserver = XServer(1280, 1024).__enter__()

@@ -18,44 +18,34 @@ can meet it, while the ticks are held against the clock.
 import time
 import unittest
 
-from harness import assert_intro_screens, assert_rests
-from web_page import INTRO_SCREENS, LAST_REST, WebGameCase, box_left_edge, sleep_until
+from drive.intro import assert_intro_screens, assert_rests, watch_intro
+from drive.pictures import box_x, tick_shown
+from drive.web_case import WebTestCase
+from drive.web_page import INTRO_SCREENS, LAST_REST, sleep_until
 
 TICKS_PER_SECOND = 60
 
 
-class WebGameTiming(WebGameCase):
+class WebGameTiming(WebTestCase):
     def watch_the_intro(self, page):
-        """Looks at the canvas until the game's first frame. Returns the
-        intro's screens as (time, picture), when each came as (last look
-        without it, first look with it), and the last look before play and
-        the first look at it, as (time, picture). Escape (which the intro
-        ignores) and Right go down while the title card shows."""
-        screens = []
-        changes = []
-        last_ink = None
-        last_before = page.started_at()
-        while True:
-            stamp, picture = page.canvas()
-            if picture.at(400, 590) == (0, 255, 0):
-                return screens, changes, last_before, (stamp, picture)
-            ink = picture.ink_bounds()
-            if ink and ink != last_ink:
-                screens.append((stamp, picture))
-                changes.append((last_before, stamp))
-                last_ink = ink
-                if len(screens) == 1:
-                    page.keys("key", "Escape")
-                    page.keys("keydown", "Right")
-            last_before = stamp
-            self.assertLess(len(screens), 10, "more screens than the intro has")
-            self.assertLess(stamp - page.started_at(), 30, "the intro never ended")
+        """Watches the intro until the game's first frame (watch_intro);
+        Escape (which the intro ignores) and Right go down while the title
+        card shows."""
+        def press_on_the_title_card(seen, now):
+            if len(seen.screens) == 1 and not pressed:
+                page.keys("key", "Escape")
+                page.keys("keydown", "Right")
+                pressed.append(now)
+        pressed = []
+        return watch_intro(self, page, press_on_the_title_card)
 
     def test_intro_rests_then_ticks_that_keep_to_the_clock(self):
         page = self.open_page()
-        screens, changes, last_before, (stamp, picture) = self.watch_the_intro(page)
-        first_tick = self.tick_shown(picture)
-        self.assertGreater(box_left_edge(picture) or 800, 395,
+        seen = self.watch_the_intro(page)
+        screens, (stamp, picture) = seen.screens, seen.first_play
+        last_before = seen.changes[-1][0]  # the last look before play
+        first_tick = tick_shown(self, picture)
+        self.assertGreater(box_x(picture) or 805, 400,
                            "the box did not answer Right held from the title card on")
         # Play began between the last look at the intro and this frame; the
         # ticks shown start from there, with no burst of stale ones.
@@ -68,7 +58,7 @@ class WebGameTiming(WebGameCase):
         for _ in range(4):
             time.sleep(0.1)
             stamp, picture = page.canvas()
-            looks.append((stamp, self.tick_shown(picture)))
+            looks.append((stamp, tick_shown(self, picture)))
 
         def play_began():
             return min(t - k / TICKS_PER_SECOND for t, k in looks)
@@ -77,14 +67,14 @@ class WebGameTiming(WebGameCase):
             assert_intro_screens(self, screens)
             # The intro runs its rests from the title card on, which comes soon.
             self.assertLess(screens[0][0] - page.started_at(), 2.0, "slow to show the title card")
-            assert_rests(self, changes + [(last_before, play_began())], delta=0.4)
+            assert_rests(self, seen.changes[:-1] + [(last_before, play_began())], delta=0.4)
 
         # The game may run late for a while, and it must have made that up
         # 5 s on: a look then is within 3 ticks of the earliest start any
         # look allows. (Ticks that come too fast are the rate's, below.)
         sleep_until(page, play_began() + 5.0)
         stamp, picture = page.canvas()
-        looks.append((stamp, self.tick_shown(picture)))
+        looks.append((stamp, tick_shown(self, picture)))
         with self.subTest("no ticks lost in the first 5 s"):
             behind = (stamp - play_began()) * TICKS_PER_SECOND - looks[-1][1]
             self.assertLessEqual(behind, 3, f"{behind:.1f} ticks behind the clock after 5 s")
@@ -95,7 +85,7 @@ class WebGameTiming(WebGameCase):
         while samples[-1][0] - samples[0][0] < 10.0:
             time.sleep(1.0)
             stamp, picture = page.canvas()
-            samples.append((stamp, self.tick_shown(picture)))
+            samples.append((stamp, tick_shown(self, picture)))
         with self.subTest("ten seconds of play follow the clock"):
             ticks = [tick for _, tick in samples]
             self.assertEqual(ticks, sorted(ticks), "the game went back in time")
@@ -105,7 +95,7 @@ class WebGameTiming(WebGameCase):
             self.assertAlmostEqual(rate, TICKS_PER_SECOND, delta=0.05 * TICKS_PER_SECOND,
                                    msg=f"{rate:.2f} ticks/s")
 
-        self.assertIsNone(box_left_edge(picture), "the box is still on the canvas")
+        self.assertIsNone(box_x(picture), "the box is still on the canvas")
         self.assertIsNone(page.message_box(), "the game ended: Escape in the intro, or a hit")
         self.assertIsNone(page.exit_status())
         # The page keeps its own title, and nothing went wrong on the way
@@ -115,7 +105,7 @@ class WebGameTiming(WebGameCase):
         self.quit_with_escape(page)
 
 
-class BackInFront(WebGameCase):
+class BackInFront(WebTestCase):
     """A tab the player leaves for another: Chromium freezes it, Firefox runs
     its timers about once a second. Back in front, the game works off the
     ticks it owes, each with its own frame, as fast as the page allows."""
@@ -162,7 +152,7 @@ class BackInFront(WebGameCase):
         # What the player sees goes on forward from there.
         ticks = []
         for _ in range(3):
-            ticks.append(self.tick_shown(page.canvas()[1]))
+            ticks.append(tick_shown(self, page.canvas()[1]))
             time.sleep(0.2)
         self.assertEqual(ticks, sorted(ticks), "a frame of an earlier tick came later")
         self.assertLess(ticks[0], ticks[-1], "the game stopped")
@@ -176,9 +166,9 @@ class BackInFront(WebGameCase):
         # Every tick was drawn and flipped, none merged, none twice: the
         # frames of play counted are the tick of the last.
         _, picture = page.canvas()
-        self.assertEqual(self.tick_shown(picture), page.flip_count() - INTRO_SCREENS)
+        self.assertEqual(tick_shown(self, picture), page.flip_count() - INTRO_SCREENS)
         page.keys("key", "Return")
-        self.assertEqual(page.wait_for_exit(), "0")
+        self.assertEqual(page.wait_for_exit(), 0)
 
 
 if __name__ == "__main__":

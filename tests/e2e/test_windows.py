@@ -20,9 +20,13 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-from desktop_sessions import GnomeShellSession
-from harness import (FAILED_EXIT, GameTestCase, XServer, assert_intro_screens, drop_heights,
-                     hold_right_from_start, ticks_shown, wait_until, watch_intro)
+from drive.desktop_sessions import GnomeShellSession
+from drive.game import FAILED_EXIT, hold_right_from_start
+from drive.game_case import GameTestCase
+from drive.intro import assert_intro_screens, watch_intro
+from drive.pictures import tick_shown
+from drive.waits import wait_until
+from drive.xserver import XServer
 
 WINDOWS_ZIP = os.environ.get("DUNMARROW_WINDOWS_ZIP", "")
 VERSION = os.environ.get("DUNMARROW_VERSION", "")
@@ -220,12 +224,11 @@ class WindowsBuild(WindowsZip, GameTestCase):
         game.wait_for_window(timeout=60)
         held = []
 
-        def hold_right_once_the_card_shows(screens, positions, now):
-            if screens and not held:
+        def hold_right_once_the_card_shows(seen, now):
+            if seen.screens and not held:
                 game.keys("keydown", "Right")  # held from the intro on
                 held.append(now)
-        screens, _, _ = watch_intro(self, game, hold_right_once_the_card_shows)
-        assert_intro_screens(self, screens)
+        assert_intro_screens(self, watch_intro(self, game, hold_right_once_the_card_shows).screens)
 
         hold_right_from_start(game)  # keeps the box out of harm's way
         _, first = game.frame_of_play(timeout=30)
@@ -246,7 +249,7 @@ class WindowsBuild(WindowsZip, GameTestCase):
         game.wait_for_play()
         game.wait_for_message_box(timeout=30)
         # The last frame is the hit's: slot 6 just inside the box on tick 54.
-        self.assertEqual(ticks_shown(self, drop_heights(game.screenshot())), 54)
+        self.assertEqual(tick_shown(self, game.screenshot()), 54)
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(timeout=60), 0, game.stderr)
 
@@ -320,11 +323,10 @@ class WindowsBuildOnGnome(WindowsZip, GameTestCase):
     def test_the_title_card_play_and_the_box_then_status_0(self):
         game = self.start_windows_game()
         game.wait_for_window(timeout=60)
-        screens, _, _ = watch_intro(self, game)
-        assert_intro_screens(self, screens)
+        assert_intro_screens(self, watch_intro(self, game).screens)
         box = game.wait_for_message_box(timeout=30)
         # The last frame is the hit's, on tick 54: play ran tick by tick.
-        self.assertEqual(ticks_shown(self, drop_heights(game.screenshot())), 54)
+        self.assertEqual(tick_shown(self, game.screenshot()), 54)
         self.x.wait_for_focus(box)
         game.dismiss_message_box()
         self.assertEqual(game.wait_for_exit(timeout=60), 0, game.stderr)

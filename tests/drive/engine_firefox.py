@@ -14,9 +14,10 @@ import shutil
 import subprocess
 import tempfile
 
-import bidi
-from harness import XServer, wait_until
-from web_engines import KEYS
+from . import bidi
+from .engines import KEYS
+from .waits import wait_until
+from .xserver import XServer
 
 FIREFOX = shutil.which(os.environ.get("DUNMARROW_FIREFOX", "firefox-esr")) or ""
 

@@ -6,7 +6,7 @@ mutter alone, and KDE's KWin, each running a Wayland session with Xwayland
 inside a D-Bus session of its own. The game is an X11 program, so it runs
 there through Xwayland, as it does on a player's desktop.
 
-A session stands in for harness.XServer (the same methods), so a Game plays
+A session stands in for xserver.XServer (the same methods), so a Game plays
 in it unchanged. Its X display is the session's Xwayland, whose window
 manager is the compositor itself:
 - keys reach the game as the desktop delivers them: through mutter's own
@@ -36,7 +36,9 @@ import sys
 import tempfile
 import unittest
 
-from harness import Picture, Timeout, XServer, run, wait_until
+from .pictures import Picture
+from .waits import Timeout, run, wait_until
+from .xserver import XServer
 
 # The variables a program started in the session gets from it.
 SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
@@ -473,6 +475,7 @@ class FromTheLauncher:
     def __init__(self, session, desktop_file, env, cwd):
         self.session = session
         self.pid = None
+        self.stderr = ""
         _reap_orphans(True)
         self.launcher = subprocess.Popen(["gio", "launch", desktop_file], env=env, cwd=cwd,
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -498,13 +501,15 @@ class FromTheLauncher:
         return window
 
     def wait_for_exit(self, timeout=10):
-        """The program's exit status, once it has ended, and its standard error."""
+        """Waits for the program to end; returns its status and keeps its
+        standard error (self.stderr), as Game does."""
         def ended():
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             return (os.waitstatus_to_exitcode(status),) if pid else None
         (status,) = wait_until("the launched game to end", ended, timeout)
         self.pid = None
-        return status, self.launcher.stderr.read().decode(errors="replace")
+        self.stderr = self.launcher.stderr.read().decode(errors="replace")
+        return status
 
     def close(self):
         if self.pid is not None:

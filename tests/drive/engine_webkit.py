@@ -17,8 +17,9 @@ from selenium import webdriver
 from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
 
-from engine_selenium import SeleniumEngine
-from harness import Timeout, XServer, wait_until
+from .engine_selenium import SeleniumEngine
+from .waits import Timeout, wait_until
+from .xserver import XServer
 
 DRIVER = shutil.which(os.environ.get("DUNMARROW_WEBKITWEBDRIVER", "WebKitWebDriver")) or ""
 MINIBROWSER = os.environ.get("DUNMARROW_MINIBROWSER") or next(

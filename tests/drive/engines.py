@@ -41,6 +41,7 @@ DUNMARROW_WEB_ENGINE names the engine a test run uses (chromium by
 default).
 """
 
+import importlib
 import os
 
 ENGINES = ("chromium", "webkit", "firefox")
@@ -55,12 +56,10 @@ def missing(name=ENGINE):
     """What the engine needs and this machine lacks, as one line, or None."""
     if name not in ENGINES:
         return f"no such engine: {name!r} (one of {', '.join(ENGINES)})"
-    module = __import__(f"engine_{name}")
-    return module.missing()
+    return importlib.import_module(f".engine_{name}", __package__).missing()
 
 
 def launch(name=ENGINE, webgl=True):
     """A fresh browser of that engine, with an empty profile. With webgl
     False, the browser gives pages no WebGL, as it does on a blocked GPU."""
-    module = __import__(f"engine_{name}")
-    return module.launch(webgl=webgl)
+    return importlib.import_module(f".engine_{name}", __package__).launch(webgl=webgl)

@@ -6,7 +6,7 @@
 
 from selenium.webdriver.common.action_chains import ActionChains
 
-from web_engines import KEYS
+from .engines import KEYS
 
 
 class SeleniumEngine:

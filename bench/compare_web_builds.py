@@ -11,7 +11,7 @@ pictures pixel for pixel: the title card, the largest text the game draws,
 and the hit's frame (tick 54, with its score line), which holds every kind
 of shape. It prints what differs and exits 1 if anything does.
 
-usage: /usr/bin/python3 compare_web_builds.py TIMELINE BEFORE_ZIP AFTER_ZIP
+usage: PYTHONPATH=tests /usr/bin/python3 bench/compare_web_builds.py TIMELINE BEFORE_ZIP AFTER_ZIP
 (TIMELINE: the print_timeline the build made, as for the web tests)
 """
 
@@ -25,9 +25,12 @@ if len(sys.argv) != 4:
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(sys.argv[1])
 os.environ.setdefault("DUNMARROW_WEB_ENGINE", "chromium")
 
-from harness import drop_heights, load_timeline, wait_until  # noqa: E402  (reads the path above)
-import web_engines  # noqa: E402
-from web_page import ANY_INK, Page, Server, unpack  # noqa: E402
+from drive import engines  # noqa: E402  (they read the environment above)
+from drive.pictures import drop_heights  # noqa: E402
+from drive.timeline import load_timeline  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
+from drive.web_page import ANY_INK, Page  # noqa: E402
+from drive.web_server import Server, unpack  # noqa: E402
 
 
 def pictures(zip_path, drawing):
@@ -35,7 +38,7 @@ def pictures(zip_path, drawing):
     with tempfile.TemporaryDirectory() as folder:
         unpack(zip_path, folder)
         server = Server(folder)
-        browser = web_engines.launch()
+        browser = engines.launch()
         try:
             page = Page(browser, server.url, "?drawing=" + drawing)
             page.start()
@@ -62,7 +65,7 @@ def differences(before, after):
 
 def main():
     before_zip, after_zip = sys.argv[2:]
-    missing = web_engines.missing()
+    missing = engines.missing()
     if missing:
         sys.exit(missing)
     same = True

@@ -1,0 +1,24 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""What drives the real game for the tests and the benchmarks, on the
+desktop and in the browser, in one vocabulary: a desktop Game and a web
+Page both have keys(), box_x(), message_box(), wait_for_message_box(),
+state_seen(), look_at_intro() and wait_for_exit() (the exit status, a
+number), and watch_intro() watches either.
+
+  waits             wait_until and its Timeout, and run for the tools
+  xserver           a private Xvfb: geometry, keys, pixels
+  desktop_sessions  GNOME Shell, mutter and KWin sessions in its place
+  pictures          a Picture, and the box, drops, ground and text in it
+  timeline          the rules' own facts, from print_timeline
+  game              the desktop game; game_case its test case
+  intro             the intro's screens and rests
+  web_server        the web zip served as a portal serves it
+  web_page          the game's page in a browser; web_case its test case
+  engines           the browser engines behind one interface, one module
+                    each (engine_*), Firefox's over bidi
+
+The tests and bench/ import it with tests/ on PYTHONPATH, which ctest and
+scripts/bench set.
+"""

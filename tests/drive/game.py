@@ -1,0 +1,283 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""The desktop game: the real binary in a fresh working directory, under an
+X server or a desktop session, driven by real keys; its window, its frames,
+its game-over box and how it ends. Every process started here is stopped
+again when the test ends.
+
+Paths come from the environment set by CTest:
+  DUNMARROW_BIN          the game executable
+  DUNMARROW_FONT         the TrueType font to install as Advert-Regular.ttf
+  DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
+  DUNMARROW_INTRO_SHIM   a preload library that holds the intro's rests until let go
+                         (where it is not set, every game has the real intro)
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from .intro import Look
+from .pictures import GROUND_BAND, box_x, drop_heights, is_ground_green
+from .timeline import play_timeline
+from .waits import Timeout, run, wait_until
+
+GAME_BIN = os.environ.get("DUNMARROW_BIN", "")
+GAME_FONT = os.environ.get("DUNMARROW_FONT", "")
+FAULT_SHIM = os.environ.get("DUNMARROW_FAULT_SHIM", "")
+INTRO_SHIM = os.environ.get("DUNMARROW_INTRO_SHIM", "")
+
+FONT_NAME = "Advert-Regular.ttf"
+BOX_TITLE = "Brellic : DW"
+PLAY_POSITION = (200, 100)  # where the window moves once the intro is over
+INTRO_SECONDS = 11.0
+REPEAT_BEGUN = 2.0  # seconds: a key held this long auto-repeats on every X server here
+FAILED_EXIT = 255  # main returns -1 when start-up fails
+
+
+# Runs a command as the unprivileged user nobody (from root only).
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def nobody_can_run(path):
+    """Whether the user nobody can reach and execute path."""
+    return subprocess.run(AS_NOBODY + ["test", "-x", path]).returncode == 0
+
+
+class Game:
+    """One run of the real game under an XServer."""
+
+    def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False,
+                 closed_fds=(), command=None, workdir=None, play_position=PLAY_POSITION,
+                 quick_intro=False):
+        """closed_fds: standard descriptors (0, 1, 2) the game starts with closed.
+        command and workdir: another way to start it (Wine), from a folder
+        that already holds what it needs. play_position: where the window
+        stands once play begins, or a test of its (x, y) (Wine places the
+        window's frame there, so its inside lands a little further in).
+        quick_intro: for a test that does not look at the intro, the
+        intro's rests (intro_shim.cpp) last until wait_for_play lets them
+        go; the title card shows, and play starts after the intro as ever."""
+        self.x = xserver
+        self.own_workdir = workdir is None
+        if self.own_workdir:
+            self.workdir = tempfile.mkdtemp(prefix="dunmarrow-e2e-")
+            install_font(self.workdir, font)
+        else:
+            self.workdir = workdir
+        self.play_position = play_position
+        env = dict(xserver.env)
+        env.update(extra_env or {})
+        self.intro_let_go = None
+        self.held_in_the_intro = None
+        if quick_intro and INTRO_SHIM:
+            self.intro_let_go = os.path.join(self.workdir, "intro-let-go")
+            env["LD_PRELOAD"] = " ".join(filter(None, [INTRO_SHIM, env.get("LD_PRELOAD")]))
+            env["DUNMARROW_INTRO_LET_GO"] = self.intro_let_go
+        command = list(command or [binary or GAME_BIN])
+        if as_nobody:
+            os.chmod(self.workdir, 0o755)
+            command = AS_NOBODY + command
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(command, cwd=self.workdir, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE,
+                                     preexec_fn=(lambda: [os.close(fd) for fd in closed_fds])
+                                     if closed_fds else None)
+        self.window = None
+        self.stderr = ""
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.proc.stderr.close()
+        if self.own_workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+
+    # --- the game window ---------------------------------------------------
+    def wait_for_window(self, timeout=10):
+        self.window = wait_for_window_of(self.x, self.proc, timeout)
+        return self.window
+
+    def started_at(self):
+        return self.started
+
+    def look_at_intro(self):
+        """One look for watch_intro: the window's position, and a picture of
+        it until it stands where play puts it."""
+        now = time.monotonic()
+        position = self.x.geometry(self.window)[:2]
+        picture = None if self.in_play_position(position) else self.screenshot()
+        return Look(now, time.monotonic(), picture, position, picture is None)
+
+    def in_play_position(self, position):
+        if callable(self.play_position):
+            return self.play_position(position)
+        return position == self.play_position
+
+    def let_the_intro_go(self):
+        """With a quick intro, its rests end now (and any still to come at
+        once). The keyboard sees a key held before play by the X server's
+        auto-repeat (hold_right_from_start), so a key held in the intro is
+        let go with it only once the repeat has begun: every server here
+        starts it well within REPEAT_BEGUN, and the real intro gives it 11 s."""
+        if self.intro_let_go and not os.path.exists(self.intro_let_go):
+            if self.held_in_the_intro is not None:
+                time.sleep(max(0.0, self.held_in_the_intro + REPEAT_BEGUN - time.monotonic()))
+            open(self.intro_let_go, "w").close()
+
+    def wait_for_play(self, timeout=INTRO_SECONDS + 10):
+        """Waits until the window has moved to its play position; returns the time it did.
+        A quick intro is let go first."""
+        if self.window is None:
+            self.wait_for_window()
+        self.let_the_intro_go()
+        wait_until("the window to move to its play position",
+                   lambda: self.in_play_position(self.x.geometry(self.window)[:2]), timeout, 0.01)
+        return time.monotonic()
+
+    def screenshot(self):
+        return self.x.screenshot(self.window)
+
+    def frame_of_play(self, timeout=10):
+        """(picture, tick) of a whole frame of play on the window. The
+        software renderer puts each frame into the window while a look may be
+        reading it, so a look can catch the top of one frame over the bottom
+        of the last (or of the intro's last screen); such a look is looked at
+        again. A frame is whole when its ground band is and its drops all
+        stand where one tick of the rules puts them."""
+        timeline = play_timeline()
+        found = []
+
+        def whole():
+            picture = self.screenshot()
+            tick = timeline.get(drop_heights(picture))
+            if tick is None or picture.bounds(is_ground_green) != GROUND_BAND:
+                return False
+            found.append((picture, tick))
+            return True
+        wait_until("a whole frame of play", whole, timeout, 0.005, seen=self.state_seen)
+        return found[-1]
+
+    def keys(self, action, *keys):
+        self.x.key(self.window, action, *keys)
+        if action == "keydown" and self.intro_let_go and self.held_in_the_intro is None:
+            self.held_in_the_intro = time.monotonic()
+
+    # --- the game-over box -------------------------------------------------
+    def message_box(self):
+        found = self.x.windows_named(BOX_TITLE)
+        return found[0] if found else None
+
+    def wait_for_message_box(self, timeout=10):
+        def shown():
+            box = self.message_box()
+            if box is None and self.proc.poll() is not None:
+                raise AssertionError(f"the game ended ({self.proc.returncode}) with no box; "
+                                     f"its standard error: {self.proc.stderr.read().decode()!r}")
+            return box
+        return wait_until("the game-over box", shown, timeout, seen=self.state_seen)
+
+    def box_x(self):
+        """player_x from the red block on the ground rows (it starts 5 px left
+        of it), or None when the box is off the window: a few milliseconds."""
+        return box_x(self.x.rows(self.window, 500, 61), first_row=500)
+
+    def state_seen(self):
+        """What a timeout says of the game: running, and where the box is, or ended."""
+        status = self.proc.poll()
+        if status is not None:
+            return f"the game ended ({status})"
+        x = self.box_x()
+        return "the game running, the box " + ("off the window" if x is None else f"at x {x}")
+
+    def dismiss_message_box(self):
+        box = self.wait_for_message_box()
+        self.x.key(box, "key", "Return")
+
+    # --- the end -----------------------------------------------------------
+    def wait_for_exit(self, timeout=10):
+        """Waits for the game to end; returns its status and keeps its standard error."""
+        try:
+            _, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"the game did not exit within {timeout} s")
+        self.stderr = err.decode(errors="replace")
+        return self.proc.returncode
+
+
+def wait_for_window_of(xserver, proc, timeout=10):
+    """The 800 x 600 window of a started process, once it is on the screen.
+
+    A window can exist at its full size well before it is mapped (Wine
+    creates the game's and moves it about for a few hundred milliseconds
+    first), and an unmapped window cannot be read.
+    """
+    def find():
+        out = run(["xdotool", "search", "--pid", str(proc.pid)], xserver.env, check=False)
+        for w in out.stdout.split():
+            g = xserver.geometry(int(w))
+            if g and g[2:] == (800, 600) and xserver.is_viewable(int(w)):
+                return int(w)
+        if proc.poll() is not None:
+            raise AssertionError(f"the program ended with {proc.returncode} before its window "
+                                 f"appeared: {proc.stderr.read().decode(errors='replace')}\n"
+                                 + xserver.describe())
+        return None
+
+    try:
+        return wait_until("the game window", find, timeout)
+    except Timeout as timeout_error:
+        raise Timeout(f"{timeout_error}; {xserver.describe()}") from None
+
+
+def hold_right_from_start(game):
+    """Holds Right from the intro on, so that the box moves from the first
+    ticks of play and never stands where it starts, under the drop that
+    falls there on tick 54, however slow the test itself is. The keyboard is
+    installed only as play begins and sees no key pressed before it; the X
+    server's auto-repeat presses a held key again and again, so the game
+    sees Right held within one repeat of its install."""
+    if game.window is None:
+        game.wait_for_window()
+    game.keys("keydown", "Right")
+    game.wait_for_play()
+
+    def box_moved():
+        picture = game.screenshot()
+        if picture.at(400, 590) != (0, 255, 0):
+            return False  # the window has moved, but shows no frame of play yet
+        x = box_x(picture)
+        return x is None or x > 400
+    wait_until("the box to answer the Right key held from the intro", box_moved, 10,
+               seen=game.state_seen)
+
+
+def install_font(workdir, kind):
+    """Puts a font file of the given kind where the game looks for it."""
+    path = os.path.join(workdir, FONT_NAME)
+    if kind == "good":
+        shutil.copyfile(GAME_FONT, path)
+    elif kind == "missing":
+        pass
+    elif kind == "empty":
+        open(path, "wb").close()
+    elif kind == "not a font":
+        with open(path, "wb") as f:
+            f.write(b"this is not a TrueType font\n" * 100)
+    elif kind == "truncated":
+        with open(GAME_FONT, "rb") as src, open(path, "wb") as f:
+            f.write(src.read(2048))
+    elif kind == "directory":
+        os.mkdir(path)
+    elif kind == "unreadable":
+        shutil.copyfile(GAME_FONT, path)
+        os.chmod(path, 0)
+    elif kind == "fifo":
+        os.mkfifo(path)
+    else:
+        raise ValueError(kind)

@@ -1,0 +1,55 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""The game's facts from the rules library itself, through the build's
+print_timeline (DUNMARROW_TIMELINE): the drops' first layout, and their
+heights on each tick, which are a pure function of the tick. Each is read
+once a process."""
+
+import functools
+import os
+import subprocess
+
+TIMELINE_BIN = os.environ.get("DUNMARROW_TIMELINE", "")
+
+
+def timeline_bin():
+    if not TIMELINE_BIN:
+        raise AssertionError("DUNMARROW_TIMELINE is not set: the drops' layout and timeline "
+                             "come from the build's print_timeline")
+    return TIMELINE_BIN
+
+
+@functools.cache
+def drop_layout():
+    """Each drop as the game starts, (column, height, fall per tick at
+    level 1, drifts right on landing), from print_timeline --layout: the
+    rules' own, not a copy."""
+    out = subprocess.run([timeline_bin(), "--layout"], capture_output=True, check=True).stdout
+    return tuple((x, y, step, drifts == 1)
+                 for x, y, step, drifts in (map(int, line.split())
+                                            for line in out.decode().splitlines()))
+
+
+def slot_start():
+    """Where each slot starts and how far it falls per tick at level 1."""
+    return [(x, y0, step) for x, y0, step, _ in drop_layout()]
+
+
+@functools.cache
+def load_timeline(ticks):
+    """Heights of the ten drops -> the first tick that shows them, from
+    print_timeline (DUNMARROW_TIMELINE), built from the real rules: the
+    drops' heights are a pure function of the tick count. Read once per
+    process for each length; the table is not to be changed."""
+    out = subprocess.run([timeline_bin(), str(ticks)], capture_output=True, check=True).stdout
+    table = {}
+    for line in out.decode().splitlines():
+        tick, *heights = map(int, line.split())
+        table.setdefault(tuple(heights), tick)
+    return table
+
+
+def play_timeline():
+    """The first minute's drop heights -> tick."""
+    return load_timeline(3600)

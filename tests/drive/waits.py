@@ -1,0 +1,40 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""Waiting on what the game or the page shows, and running the tools that
+look: every wait is on a condition with a deadline, and a timeout says
+what was seen last."""
+
+import subprocess
+import time
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(what, condition, timeout, interval=0.02, seen=None):
+    """Polls condition() until it returns something truthy, and returns that.
+    On a timeout the error says what it waited for and, where seen() is
+    given, what seen() says was there instead."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            message = f"timed out after {timeout:.1f} s waiting for {what}"
+            if seen is not None:
+                try:
+                    message += f"; it saw {seen()}"
+                except Exception as error:  # a window or page gone meanwhile
+                    message += f"; it could not look again ({error})"
+            raise Timeout(message)
+        time.sleep(interval)
+
+
+def run(args, env, check=True, input_bytes=None):
+    result = subprocess.run(args, env=env, capture_output=True, input=input_bytes, timeout=30)
+    if check and result.returncode != 0:
+        raise AssertionError(f"{args[0]} failed: {result.stderr.decode(errors='replace')}")
+    return result

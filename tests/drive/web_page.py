@@ -1,0 +1,284 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""One load of the game's page in a browser (engines.py): real key events,
+real clicks and real touches, and the canvas read back as a Picture,
+stamped with the page's own clock.
+
+Needs Debian's python3-selenium, python3-websockets and python3-pil (run
+with Debian's own python3) and the engine's browser.
+"""
+
+import base64
+import io
+import time
+
+from PIL import Image
+
+from .intro import Look
+from .pictures import Picture
+from .waits import wait_until
+
+
+# Whether the canvas shows anything but black.
+ANY_INK = """
+    const probe = document.createElement('canvas').getContext('2d');
+    probe.canvas.width = 800; probe.canvas.height = 600;
+    probe.drawImage(document.getElementById('canvas'), 0, 0);
+    const data = probe.getImageData(0, 0, 800, 600).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] > 0) return true;
+    return false;"""
+
+
+# The box's left edge on the canvas, or null when it is off.
+BOX_LEFT_EDGE = """
+    const probe = window.dunmarrowRows || (window.dunmarrowRows =
+        document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
+    probe.canvas.width = 800; probe.canvas.height = 50;
+    probe.drawImage(document.getElementById('canvas'), 0, 505, 800, 50, 0, 0, 800, 50);
+    const strip = probe.getImageData(0, 0, 800, 50).data;
+    for (let x = 0; x < 800; x++) {
+        for (const y of [2, 13, 24, 35, 46]) {
+            const i = 4 * (y * 800 + x);
+            if (strip[i] === 255 && strip[i + 1] === 0 && strip[i + 2] === 0) return x;
+        }
+    }
+    return null;"""
+
+
+RECORD_FLIPS = """
+    if (window.dunmarrowFlips) {
+      return;
+    }
+    window.dunmarrowFlips = [];
+    window.dunmarrowFlipsAtEscape = [];
+    let stamped = false;
+    function stamp() {
+      if (!stamped) {
+        stamped = true;
+        dunmarrowFlips.push(performance.now());
+        queueMicrotask(function () { stamped = false; });
+      }
+    }
+    const shown = document.getElementById("canvas");
+    for (const [type, name] of [[CanvasRenderingContext2D, "putImageData"],
+                                [CanvasRenderingContext2D, "drawImage"],
+                                [ImageBitmapRenderingContext, "transferFromImageBitmap"]]) {
+      const original = type.prototype[name];
+      type.prototype[name] = function () {
+        if (this.canvas === shown) {
+          stamp();
+        }
+        return original.apply(this, arguments);
+      };
+    }
+    window.addEventListener("keyup", function (event) {
+      if (event.key === "Escape") {
+        dunmarrowFlipsAtEscape.push(dunmarrowFlips.length);
+      }
+    }, true);"""
+
+# The intro flips four screens (the title card, READY?, SET, GO!) and rests
+# 2 s on the last before play: the game's timer starts no sooner.
+INTRO_SCREENS = 4
+LAST_REST = 2.0
+
+
+class Page:
+    """One load of the game's page in a browser (web_engines.py). The game
+    runs once, from the start gate: start() passes it with a click, as a
+    player does."""
+
+    def __init__(self, browser, url=None, query=""):
+        """Opens the page at url (with the query, such as "?drawing=memory"),
+        or takes the document the browser is in."""
+        self.browser = browser
+        if url is not None:
+            browser.go(url + "index.html" + query)
+            self.record_flips()
+
+    def js(self, script, *args):
+        return self.browser.js(script, *args)
+
+    def state(self):
+        # None while a reload has a document without its body yet.
+        return self.js("return document.body && document.body.dataset.state;")
+
+    def wait_for_state(self, state, timeout=20):
+        wait_until(f"the page to be {state}", lambda: self.state() == state, timeout,
+                   seen=self.state_seen)
+
+    def start(self):
+        """Waits for the start gate and passes it with a click on the canvas."""
+        self.wait_for_state("waiting")
+        self.browser.click("canvas")
+        self.wait_for_start()
+
+    def wait_for_start(self, timeout=5):
+        """Waits for main to start (a game that cannot start ends at once)."""
+        wait_until("the game to start", lambda: self.started_at() is not None, timeout,
+                   seen=self.state_seen)
+
+    def rect(self, element_id):
+        """The element's (left, top, right, bottom) in CSS pixels of the viewport."""
+        return tuple(self.js("""
+            const r = document.getElementById(arguments[0]).getBoundingClientRect();
+            return [r.left, r.top, r.right, r.bottom];""", element_id))
+
+    def touch(self, kind, points):
+        """Real touches: kind is touchStart, touchMove or touchEnd; points
+        are the fingers on the screen after it, as (id, x, y) in CSS pixels.
+        A finger left out of a touchMove is lifted; touchEnd lifts all of
+        them."""
+        self.browser.touch(kind, points)
+
+    def centre(self, element_id):
+        left, top, right, bottom = self.rect(element_id)
+        return (left + right) / 2, (top + bottom) / 2
+
+    def tap(self, element_id):
+        x, y = self.centre(element_id)
+        self.touch("touchStart", [(0, x, y)])
+        self.touch("touchEnd", [])
+
+    def errors(self):
+        """What the browser's console holds at the level of an error."""
+        return self.browser.errors()
+
+    def started_at(self):
+        """The page's time, in seconds, at which it started main (None before)."""
+        started = self.js("return window.dunmarrowStartedAt;")
+        return None if started is None else started / 1000.0
+
+    def now(self):
+        return self.js("return performance.now();") / 1000.0
+
+    def canvas(self):
+        """(page time in seconds, Picture) of what the canvas shows. A whole
+        picture costs the browser some 80 ms on 2 cores: take them sparingly
+        while the game's timing is watched."""
+        stamp, url = self.js(
+            "return [performance.now(), document.getElementById('canvas').toDataURL()];")
+        png = base64.b64decode(url.split(",", 1)[1])
+        rgb = Image.open(io.BytesIO(png)).convert("RGB").tobytes()
+        return stamp / 1000.0, Picture(800, 600, rgb)
+
+    def look_at_intro(self):
+        """One look for watch_intro: the canvas, and whether it shows play."""
+        stamp, picture = self.canvas()
+        return Look(stamp, stamp, picture, None, picture.at(400, 590) == (0, 255, 0))
+
+    def record_flips(self):
+        """From now on the page stamps each frame the game hands to the shown
+        canvas, whichever way it draws (one stamp per turn of the page,
+        however many rectangles the frame is put in with), and the count of
+        frames at each release of Escape. A push of a number a frame: the
+        game's timing is not touched. Call before the gate opens; a page
+        opened here does so already, and a second call changes nothing."""
+        self.js(RECORD_FLIPS)
+
+    def records_flips(self):
+        return self.js("return Array.isArray(window.dunmarrowFlips);")
+
+    def flips(self, first=0, last=None):
+        """Page times (seconds) of the frames recorded, from first to last."""
+        return [t / 1000 for t in self.js(
+            "return dunmarrowFlips.slice(arguments[0], arguments[1] === null ? undefined : "
+            "arguments[1]);", first, last)]
+
+    def flip_count(self):
+        return self.js("return dunmarrowFlips.length;")
+
+    def flips_at_escape(self):
+        """The count of frames at each release of Escape the page got."""
+        return self.js("return dunmarrowFlipsAtEscape;")
+
+    def pixel(self, x, y):
+        """(page time in seconds, (r, g, b)) of one pixel of the canvas: cheap."""
+        stamp, *rgb = self.js("""
+            const probe = window.dunmarrowProbe || (window.dunmarrowProbe =
+                document.createElement('canvas').getContext('2d', {willReadFrequently: true}));
+            probe.canvas.width = probe.canvas.height = 1;
+            probe.drawImage(document.getElementById('canvas'), arguments[0], arguments[1], 1, 1,
+                            0, 0, 1, 1);
+            const data = probe.getImageData(0, 0, 1, 1).data;
+            return [performance.now(), data[0], data[1], data[2]];""", x, y)
+        return stamp / 1000.0, tuple(rgb)
+
+    def box_x(self):
+        """player_x from the box on the canvas (its block starts 5 px left of
+        it), or None when it is off: five rows of pixels through it (a drop
+        can cover at most two of them), cheap enough to follow the box tick
+        by tick."""
+        edge = self.js(BOX_LEFT_EDGE)
+        return None if edge is None else edge + 5
+
+    def lose_focus_once_the_box_reaches(self, x):
+        """Has the page itself watch the canvas, frame by frame, and lose
+        the focus (as lose_focus does) on the first frame that shows the
+        box at x or past it: how fast the test is plays no part.
+        focus_left_at() then says where the page saw it."""
+        self.js(f"""
+            const wanted = arguments[0];
+            const boxEdge = () => {{ {BOX_LEFT_EDGE} }};
+            const look = () => {{
+                const edge = boxEdge();
+                if (edge === null || edge + 5 < wanted) return requestAnimationFrame(look);
+                window.dispatchEvent(new FocusEvent('blur'));
+                window.dunmarrowFocusLeftAt = edge + 5;
+            }};
+            requestAnimationFrame(look);""", x)
+
+    def focus_left_at(self):
+        return self.js("return window.dunmarrowFocusLeftAt;")
+
+    def keys(self, action, *names):
+        """action is 'key' (press and release), 'keydown' or 'keyup', as for Game.keys."""
+        self.browser.keys(action, *names)
+
+    def lose_focus(self):
+        """What the page gets when the player turns to another window or tab.
+        A headless browser, or one in an X server with no window manager,
+        moves no real focus between its windows, so the page is sent the
+        events a focus change brings."""
+        self.js("window.dispatchEvent(new FocusEvent('blur'));")
+
+    def regain_focus(self):
+        self.js("window.dispatchEvent(new FocusEvent('focus'));")
+
+    def console(self):
+        return self.js("return document.getElementById('console').textContent;")
+
+    def exit_status(self):
+        return self.js("return document.body.dataset.exitStatus;")
+
+    def wait_for_exit(self, timeout=10):
+        """Waits for the game to end; returns its exit status."""
+        return int(wait_until("the game to end", self.exit_status, timeout, seen=self.state_seen))
+
+    def message_box(self):
+        """The box's title, heading and text while it is open, else None."""
+        return self.js("""
+            const box = document.getElementById('message-box');
+            if (!box.open) return null;
+            return ['title', 'heading', 'text'].map(
+                part => document.getElementById('message-box-' + part).textContent);""")
+
+    def wait_for_message_box(self, timeout=10):
+        return wait_until("the game-over box", self.message_box, timeout, seen=self.state_seen)
+
+    def state_seen(self):
+        """What a timeout says of the page: its state, the box, the console."""
+        x = self.box_x()
+        box = "off the canvas" if x is None else f"at x {x}"
+        return (f"the page {self.state()!r}, exit status {self.exit_status()!r}, "
+                f"the box {box}, the console {self.console()!r}")
+
+
+def sleep_until(page, page_time):
+    """Sleeps until the page's clock reads page_time (seconds). The page is
+    asked the time once, not polled: every script the test runs in the page
+    runs on the game's own thread and holds it up."""
+    left = page_time - page.now()
+    if left > 0:
+        time.sleep(left)
