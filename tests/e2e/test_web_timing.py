@@ -117,6 +117,7 @@ class BackInFront(WebTestCase):
     # docs/performance.md); on 2 busy cores the CPU is what holds it.
     # Firefox keeps the game on time behind another tab.
     CATCH_UP = 0.8 * AWAY
+    quick_intro = True  # play, not the intro, is what it times
 
     def test_every_owed_tick_is_flipped_in_order_then_escape_acts_within_a_frame(self):
         self.needs("background")
@@ -124,7 +125,8 @@ class BackInFront(WebTestCase):
         page.wait_for_state("waiting")
         page.start()
         self.hold_right_from_start(page)
-        # Two seconds of play on time before the tab goes behind.
+        # Two seconds of play on time, at least, before the tab goes behind
+        # (a quick intro has its last rest pass at once).
         sleep_until(page, page.flips(0, INTRO_SCREENS)[-1] + LAST_REST + 2.0)
         self.browser.to_background()
         time.sleep(self.AWAY)
