@@ -5,8 +5,15 @@
 BiDi: Firefox serves it with --remote-debugging-port, and Debian has no
 geckodriver. A touch screen is a matter of preferences read at start-up,
 so emulate() starts the browser afresh when a test moves between a touch
-screen and a desktop's."""
+screen and a desktop's.
 
+Firefox's first start from a new profile takes it seconds more than a
+start from a profile it has been started from (it makes its add-on and
+start-up caches then), so each process starts it once on a blank page to
+make such a profile, and every browser after starts from a copy of it: a
+profile no page has been opened in."""
+
+import atexit
 import importlib.util
 import os
 import re
@@ -58,6 +65,13 @@ def missing():
     return None
 
 
+# The profile made once a process (see above), while there is one.
+STARTED_ONCE = []
+# What a closed browser leaves in its profile that a new one would restore.
+LAST_SESSION = shutil.ignore_patterns("firefox.log", "lock", ".parentlock", "sessionstore*",
+                                      "sessionCheckpoints.json")
+
+
 def user_js(prefs):
     def value(v):
         return ("true" if v else "false") if isinstance(v, bool) else repr(v).replace("'", '"')
@@ -75,6 +89,9 @@ class Firefox:
         self.xserver = XServer(3840, 2200).__enter__()
         self.proc = self.connection = None
         try:
+            if not STARTED_ONCE:
+                self._start(touch_screen=False)
+                self._keep_profile_started_once()
             self._start(touch_screen=False)
         except Exception:
             self.quit()
@@ -98,9 +115,22 @@ class Firefox:
         self.log.seek(0)
         return "".join(self.log.readlines()[-lines:]) or "(nothing)\n"
 
+    def _keep_profile_started_once(self):
+        """Closes the browser and keeps its profile, without what the
+        session left, as STARTED_ONCE for every later start."""
+        profile = self.profile
+        self._stop(keep_profile=True)
+        kept = tempfile.mkdtemp(prefix="dunmarrow-firefox-started-once-")
+        shutil.copytree(profile, kept, ignore=LAST_SESSION, dirs_exist_ok=True)
+        shutil.rmtree(profile, True)
+        STARTED_ONCE.append(kept)
+        atexit.register(shutil.rmtree, kept, True)
+
     def _launch(self, touch_screen):
         self.touch_screen = touch_screen
         self.profile = tempfile.mkdtemp(prefix="dunmarrow-firefox-")
+        if STARTED_ONCE:
+            shutil.copytree(STARTED_ONCE[0], self.profile, dirs_exist_ok=True)
         prefs = dict(QUIET, **(TOUCH_SCREEN if touch_screen else {}),
                      **({} if self.webgl else NO_WEBGL))
         with open(os.path.join(self.profile, "user.js"), "w") as f:
@@ -141,7 +171,7 @@ class Firefox:
         wait_until("Firefox's window to be the active one",
                    lambda: self.js("return document.hasFocus();"), 10, 0.05)
 
-    def _stop(self):
+    def _stop(self, keep_profile=False):
         if self.proc is None:
             return
         if self.connection is not None:
@@ -158,7 +188,8 @@ class Firefox:
             self.proc.wait()
         self.proc = None
         self.log.close()
-        shutil.rmtree(self.profile, True)
+        if not keep_profile:
+            shutil.rmtree(self.profile, True)
 
     def quit(self):
         self._stop()
