@@ -52,7 +52,10 @@ def chromium_driver(page_load_strategy="normal", webgl=True):
 class Chromium(SeleniumEngine):
     name = "chromium"
     can = frozenset({"touch", "screens", "desktop screens", "console", "install", "fullscreen",
-                     "background"})
+                     "background", "preload"})
+
+    def before_each_load(self, script):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
 
     def to_background(self):
         # What Chromium does to a tab left in the background: frozen, no

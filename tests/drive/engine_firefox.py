@@ -81,7 +81,7 @@ def user_js(prefs):
 class Firefox:
     name = "firefox"
     can = frozenset({"touch", "screens", "desktop screens", "console", "fullscreen",
-                     "background"})
+                     "background", "preload"})
 
     def __init__(self, webgl):
         self.webgl = webgl
@@ -286,6 +286,10 @@ class Firefox:
         self.connection.command("browsingContext.setViewport", {
             "context": self.top, "viewport": {"width": width, "height": height},
             "devicePixelRatio": 3 if touch else 1})
+
+    def before_each_load(self, script):
+        self.connection.command("script.addPreloadScript",
+                                {"functionDeclaration": f"() => {{ {script} }}"})
 
     def errors(self):
         return [entry.get("text") for entry in self.console if entry.get("level") == "error"]

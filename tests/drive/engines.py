@@ -18,7 +18,8 @@ Each engine is an object with:
       a phone's too; "desktop screens": those of a desktop; "console": the
       console's errors; "install": the manifest's installability;
       "fullscreen": the page may go fullscreen; "background": the tab
-      sent to the background and brought back)
+      sent to the background and brought back; "preload": a script run
+      before the page's own)
   go(url), reload()            navigate, and wait for the load
   js(script, *args)            run a function body (arguments[i] are the
                                args) in the current document; a promise it
@@ -30,6 +31,8 @@ Each engine is an object with:
                                the fingers down after it, as (id, x, y) in
                                CSS pixels of the viewport
   emulate(width, height, touch)  the screen of a phone (touch) or a desktop
+  before_each_load(script)     run script in every document from the next
+                               load on, before the page's own scripts
   errors()                     the console's error lines so far
   installability_errors()      what keeps the page from being installed
   enter_frame(element_id), leave_frame()   into an iframe and back out

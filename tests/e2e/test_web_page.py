@@ -84,6 +84,17 @@ def within(inner, width, height, slack=0.5):
             and inner[3] <= height + slack)
 
 
+# The page counts the seconds a download stands still in ticks of a 1 s
+# timer (its only one). Where the engine runs a script before the page's,
+# this has those ticks come twenty times as often, so a stalled download
+# fails the page in one second instead of twenty; the page's code is as
+# ever.
+SECONDS_PASS_QUICKLY = """
+    const setIntervalAsEver = window.setInterval.bind(window);
+    window.setInterval = (handler, ms, ...rest) =>
+        setIntervalAsEver(handler, ms === 1000 ? 50 : ms, ...rest);"""
+
+
 class WebPage(WebTestCase):
     quick_intro = True  # the page around the game; the intro is test_web_timing's
 
@@ -386,6 +397,8 @@ class WebPage(WebTestCase):
 
         self.server.close()
         self.server = Server(self.folder, handler=Hanging)
+        if "preload" in self.browser.can:
+            self.browser.before_each_load(SECONDS_PASS_QUICKLY)
         page = self.open_page(start=False)
         page.wait_for_state("failed", 60)
         self.assertRegex(page.js(TEXT, "state"), r"stopped arriving.*[Rr]eloading")
