@@ -50,6 +50,8 @@ def rgb_pixels(image):
 
 
 class PlaysTheGame(GameTestCase):
+    quick_intro = True  # what is installed is tested, not the intro
+
     def play_one_game(self, launcher, env=None):
         """Starts the launcher from an empty, unrelated folder and plays until the hit."""
         game = self.start_game(font="missing", binary=launcher, extra_env=env)
