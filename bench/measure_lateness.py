@@ -17,7 +17,7 @@ Run with Debian's python3 (selenium). Wrap it in taskset, with busy
 processes beside it, to see the game under load, e.g.
 
     taskset -c 13,14 stress-ng --cpu 2 &
-    taskset -c 13,14 /usr/bin/python3 bench/measure_lateness.py TIMELINE WEB_DIR
+    PYTHONPATH=tests taskset -c 13,14 /usr/bin/python3 bench/measure_lateness.py TIMELINE WEB_DIR
 
 usage: measure_lateness.py TIMELINE WEB_DIR [--seconds N] [--rounds N]
                            [--engines E,...] [--drawing memory|webgl]
