@@ -19,6 +19,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from . import bidi
@@ -98,9 +99,11 @@ class Firefox:
             raise
 
     def _start(self, touch_screen):
-        # On a busy machine a fresh profile's first start has been seen to
-        # sit for a minute without opening its port; a second start, from
-        # another fresh profile, is what a person would try.
+        # On a busy machine a start has been seen to sit for a minute without
+        # opening its port, where a start takes a few seconds at most on two
+        # busy cores; a second start, from another copy of the profile, is
+        # what a person would try. The first failure is told on standard
+        # error (ctest keeps it in its log of the run).
         for attempt in (1, 2):
             try:
                 self._launch(touch_screen)
@@ -110,6 +113,8 @@ class Firefox:
                 self._stop()
                 if attempt == 2:
                     raise AssertionError(f"{failure}; Firefox printed:\n{log}") from failure
+                print(f"{failure}; Firefox printed:\n{log}Starting Firefox once more.",
+                      file=sys.stderr)
 
     def _log_tail(self, lines=20):
         self.log.seek(0)
@@ -148,7 +153,7 @@ class Firefox:
             if not found and self.proc.poll() is not None:
                 raise AssertionError(f"firefox ended with {self.proc.returncode}")
             return found and found.group(1)
-        url = wait_until("Firefox's WebDriver BiDi address", address, 60, 0.1)
+        url = wait_until("Firefox's WebDriver BiDi address", address, 30, 0.1)
         self.connection = bidi.Connection(url.rstrip("/") + "/session")
         self.connection.command("session.new", {"capabilities": {}})
         self.console = []
