@@ -34,6 +34,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from .pictures import Picture
@@ -110,6 +111,21 @@ def processes_of_group(group):
     return found
 
 
+def forked_not_run(group, program):
+    """The processes of the group that program forked and that are still
+    program: a fork that has not yet run what it was forked to run."""
+    stats = {}
+    for pid in (int(p) for p in os.listdir("/proc") if p.isdigit()):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                name, fields = f.read().split(" (", 1)[1].rsplit(")", 1)
+            stats[pid] = (name, int(fields.split()[1]), int(fields.split()[2]))
+        except (OSError, ValueError, IndexError):
+            continue  # gone meanwhile
+    return [pid for pid, (name, parent, pgrp) in stats.items()
+            if pgrp == group and name == program and stats.get(parent, ("",))[0] == program]
+
+
 def what_it_is_doing(processes):
     return "\n".join(processes) or "(no process left)"
 
@@ -135,8 +151,9 @@ class WaylandSession(XServer):
     def __enter__(self):
         _let_xwayland_make_its_socket()
         # GNOME Shell has been seen to stall for good early in its start, in
-        # a few whole test runs and never when started alone: a session that
-        # has not come up in its time is traced, ended and started once more.
+        # a few whole test runs and never when started alone (the cause is
+        # at GnomeShellSession.STUCK_FORK): a session that has not come up in
+        # its time is traced, ended and started once more.
         try:
             return self._start()
         except Timeout as first:
@@ -345,6 +362,32 @@ class GnomeShellSession(MutterSession):
 
     name = "gnome-shell"
 
+    # GNOME Shell 43 starts ibus-daemon with a JavaScript child_setup, which
+    # runs in the forked child before its exec. Where another of the shell's
+    # threads held a lock of GLib's type system at the fork, the child waits
+    # on it for good (in g_type_get_qdata) and the shell waits for the child:
+    # the traces of the stalled starts show just that. A fork of the shell
+    # that is still the shell this long after it was first seen is that
+    # hang, and the start is given up then rather than at its deadline.
+    STUCK_FORK = 5.0
+
+    def _wait_for_the_session(self, env):
+        self.forks_seen = {}
+        self.forks_looked_at = 0.0
+        super()._wait_for_the_session(env)
+
+    def _check_for_a_stuck_fork(self):
+        now = time.monotonic()
+        if now - self.forks_looked_at < 0.5:
+            return
+        self.forks_looked_at = now
+        forks = forked_not_run(self.group, "gnome-shell")
+        self.forks_seen = {pid: self.forks_seen.get(pid, now) for pid in forks}
+        stuck = [pid for pid, seen in self.forks_seen.items() if now - seen > self.STUCK_FORK]
+        if stuck:
+            raise Timeout(f"gnome-shell's child {stuck[0]} is still gnome-shell "
+                          f"{self.STUCK_FORK:.0f} s after its fork: the shell is stuck in a spawn")
+
     def compositor(self, report):
         # The shell wants a system bus, for logind and the like, none of
         # which it needs to run: it gets an empty one of its own. It starts
@@ -363,6 +406,7 @@ class GnomeShellSession(MutterSession):
         given = read_environment(self.report + ".env")
         messages = self.messages()
         if given is None or "GNOME Shell started" not in messages:
+            self._check_for_a_stuck_fork()
             return None
         x11 = re.search(r"Using public X11 display (:\d+)", messages)
         wayland = re.search(r"Using Wayland display name '([^']+)'", messages)
