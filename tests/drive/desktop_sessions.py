@@ -83,6 +83,15 @@ def read_environment(path):
 COMPOSITORS = ("gnome-shell", "mutter", "kwin_wayland", "Xwayland")
 
 
+def process_status(pid):
+    """(name, state, parent, group) of a process, from /proc; OSError or
+    ValueError once it is gone."""
+    with open(f"/proc/{pid}/stat") as f:
+        name, rest = f.read().split(" (", 1)[1].rsplit(")", 1)
+    state, parent, group = rest.split()[:3]
+    return name, state, int(parent), int(group)
+
+
 def processes_of_group(group):
     """Each process of a process group and what it waits in, with the stack
     of each thread of the compositor and Xwayland where gdb is there: to
@@ -90,9 +99,8 @@ def processes_of_group(group):
     found = []
     for pid in sorted(int(p) for p in os.listdir("/proc") if p.isdigit()):
         try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            if int(fields[2]) != group:
+            _, state, _, in_group = process_status(pid)
+            if in_group != group:
                 continue
             with open(f"/proc/{pid}/cmdline") as f:
                 command = f.read().replace("\0", " ").strip()
@@ -107,23 +115,22 @@ def processes_of_group(group):
                                     capture_output=True, text=True, timeout=60).stdout
             stacks = "\n".join(line for line in stacks.splitlines()
                                if line.startswith(("Thread ", "#")))
-        found.append(f"{pid} {fields[0]} in {waits_in or '-'}: {command[:160]}\n{stacks}")
+        found.append(f"{pid} {state} in {waits_in or '-'}: {command[:160]}\n{stacks}")
     return found
 
 
 def forked_not_run(group, program):
     """The processes of the group that program forked and that are still
     program: a fork that has not yet run what it was forked to run."""
-    stats = {}
+    statuses = {}
     for pid in (int(p) for p in os.listdir("/proc") if p.isdigit()):
         try:
-            with open(f"/proc/{pid}/stat") as f:
-                name, fields = f.read().split(" (", 1)[1].rsplit(")", 1)
-            stats[pid] = (name, int(fields.split()[1]), int(fields.split()[2]))
-        except (OSError, ValueError, IndexError):
+            statuses[pid] = process_status(pid)
+        except (OSError, ValueError):
             continue  # gone meanwhile
-    return [pid for pid, (name, parent, pgrp) in stats.items()
-            if pgrp == group and name == program and stats.get(parent, ("",))[0] == program]
+    return [pid for pid, (name, _, parent, in_group) in statuses.items()
+            if in_group == group and name == program
+            and statuses.get(parent, ("",))[0] == program]
 
 
 def what_it_is_doing(processes):
@@ -370,11 +377,9 @@ class GnomeShellSession(MutterSession):
     # that is still the shell this long after it was first seen is that
     # hang, and the start is given up then rather than at its deadline.
     STUCK_FORK = 5.0
-
-    def _wait_for_the_session(self, env):
-        self.forks_seen = {}
-        self.forks_looked_at = 0.0
-        super()._wait_for_the_session(env)
+    # The shell's forks as last looked at, each with when it was first seen.
+    forks_seen = {}
+    forks_looked_at = 0.0
 
     def _check_for_a_stuck_fork(self):
         now = time.monotonic()
@@ -391,7 +396,7 @@ class GnomeShellSession(MutterSession):
     def compositor(self, report):
         # The shell wants a system bus, for logind and the like, none of
         # which it needs to run: it gets an empty one of its own. It starts
-        # no program itself, so the shell script tells the environment.
+        # no program of the test's, so the shell script tells the environment.
         script = ('bus="$XDG_RUNTIME_DIR/system_bus"\n'
                   'dbus-daemon --session --nofork --address="unix:path=$bus" &\n'
                   'while [ ! -S "$bus" ]; do sleep 0.05; done\n'
