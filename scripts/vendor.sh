@@ -19,6 +19,10 @@
 #                                        into the key too.
 #   vendor_unpack ARCHIVE DIR            unpacks an archive of $archives into
 #                                        DIR, without its top folder
+#   vendor_debian_patches LIBRARY DEBIAN DIR LOG
+#                                        applies the patch series of Debian's
+#                                        packaging DEBIAN (an archive of
+#                                        $archives) to LIBRARY's source in DIR
 #
 # Each line a script prints on failure starts with its own name (SCRIPT).
 
@@ -31,6 +35,12 @@ vendor_sums=$vendor_root/third_party/vendor.sha256
 vendor_allegro=allegro-5.2.8.0.tar.gz
 vendor_freetype=freetype_2.12.1+dfsg.orig.tar.xz
 vendor_sdl=libsdl2_2.26.5+dfsg.orig.tar.gz
+# Debian's packaging of the two it ships: the fixes Debian carries for them,
+# security fixes among them, are its patch series.
+vendor_freetype_debian=freetype_2.12.1+dfsg-5+deb12u4.debian.tar.xz
+vendor_sdl_debian=libsdl2_2.26.5+dfsg-1.debian.tar.xz
+# The patches of those series the builds leave out, each with its reason.
+vendor_left_out=$vendor_root/third_party/debian-patches-left-out
 
 vendor_die() { echo "$1: $2" >&2; exit 1; }
 
@@ -98,6 +108,35 @@ vendor_build() {
 # top folder, so a recipe reads the same whatever the release.
 vendor_unpack() {
     mkdir -p "$2" && tar -xf "$archives/$1" -C "$2" --strip-components=1
+}
+
+# Applies debian/patches/series from DEBIAN to DIR in its order, without
+# fuzz, but for the patches $vendor_left_out names for LIBRARY. Each patch's
+# fate goes to LOG: patch's own output, then "applied: LIBRARY/NAME", or
+# "left out: LIBRARY/NAME"; a patch that does not apply fails the build, so a
+# new Debian update is never taken in part.
+vendor_debian_patches() {
+    local library=$1 debian=$2 dir=$3 log=$4 packaging name options
+    packaging=$(mktemp -d)
+    tar -xf "$archives/$debian" -C "$packaging" debian/patches || { rm -rf "$packaging"; return 1; }
+    while read -r name options; do
+        [ -n "$name" ] && [ "${name:0:1}" != "#" ] || continue
+        if awk -v want="$library/$name" '$1 == want { found = 1 } END { exit !found }' \
+            "$vendor_left_out"; then
+            echo "left out: $library/$name" >>"$log"
+            continue
+        fi
+        # shellcheck disable=SC2086 # a series line may give patch's options
+        if ! patch ${options:--p1} --forward --fuzz=0 --no-backup-if-mismatch --reject-file=- \
+            -d "$dir" -i "$packaging/debian/patches/$name" </dev/null >>"$log" 2>&1; then
+            echo "$library/$name of $debian does not apply (its output: $log);" \
+                 "list it in third_party/debian-patches-left-out with the reason, or mend it" >&2
+            rm -rf "$packaging"
+            return 1
+        fi
+        echo "applied: $library/$name" >>"$log"
+    done <"$packaging/debian/patches/series"
+    rm -rf "$packaging"
 }
 
 # Runs a build step with its output in LOG; on failure shows the log's end.
