@@ -41,6 +41,11 @@ vendor_freetype_debian=freetype_2.12.1+dfsg-5+deb12u4.debian.tar.xz
 vendor_sdl_debian=libsdl2_2.26.5+dfsg-1.debian.tar.xz
 # The patches of those series the builds leave out, each with its reason.
 vendor_left_out=$vendor_root/third_party/debian-patches-left-out
+# FreeType is configured rather than patched by the project: its options and
+# modules come from the headers here (ft-headers.h says how), given to its
+# sources as these flags.
+vendor_freetype_config=$vendor_root/third_party/freetype
+vendor_freetype_flags="-I$vendor_freetype_config -imacros $vendor_freetype_config/ft-headers.h"
 
 vendor_die() { echo "$1: $2" >&2; exit 1; }
 

@@ -32,7 +32,6 @@ MARKS = {
     "win32": [
         ("Allegro", r"\.dll$", r"_al_bstr|\./allegro/src/", "Paul Hsieh"),  # with its bstrlib
         ("FreeType", r"\.dll$", r"FT_Init_FreeType", "The FreeType Project LICENSE"),
-        ("zlib", r"\.dll$", r"inflate [\d.]+ Copyright .* Mark Adler", "Jean-loup Gailly"),
         ("MinGW-w64 runtime", r"\.(dll|exe)$", r"Mingw-w64 runtime failure",
          "Lucent Technologies"),
         ("GCC runtime libraries", r"\.exe$", r"basic_string::", "GCC-exception-3.1"),
@@ -48,6 +47,11 @@ MARKS = {
         ("PT Sans Narrow", r"\.ttf$", r"", "ParaType"),
     ],
 }
+# Code a build leaves out (the Windows FreeType has no gzip support): should
+# its mark show up in a zip's files, its notice must be there too.
+MARKS_IF_BUNDLED = [
+    ("zlib", r"\.(dll|exe|wasm)$", r"inflate [\d.]+ Copyright .* Mark Adler", "Jean-loup Gailly"),
+]
 # What a Windows DLL or executable may import without bringing it along.
 WINDOWS_DLLS = {"comdlg32.dll", "gdi32.dll", "kernel32.dll", "opengl32.dll", "shell32.dll",
                 "shlwapi.dll", "user32.dll", "winmm.dll", "msvcrt.dll", "ole32.dll"}
@@ -209,9 +213,11 @@ class Release(unittest.TestCase):
                     with (gzip.open if file.endswith(".gz") else open)(file, "rb") as f:
                         strings[name] = "\n".join(
                             s.decode() for s in re.findall(rb"[\x20-\x7e]{5,}", f.read()))
-                for component, where, mark, line in marks:
+                for component, where, mark, line in marks + MARKS_IF_BUNDLED:
                     found = [name for name in files if re.search(where, name)
                              and re.search(mark, strings[name])]
+                    if (component, where, mark, line) in MARKS_IF_BUNDLED and not found:
+                        continue
                     self.assertTrue(found, f"no file of the zip has {component}'s mark")
                     self.assertTrue(component in sections,
                                     f"{component} ({found[0]}) has no notice")

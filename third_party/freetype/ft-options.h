@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 the Dunmarrow developers
 // SPDX-License-Identifier: MIT
 
-/* FreeType's options for the web build: its own (the ftoption.h its CMake
- * build writes), less what the game's one TrueType file, read from memory,
- * never needs. The bytecode interpreter stays, so glyphs render as they do
- * with the whole library.
+/* FreeType's options for the Windows and web builds: its own (the
+ * ftoption.h its CMake build writes, with Debian's patches), less what the
+ * game's one TrueType file never needs. The bytecode interpreter stays, so
+ * glyphs render as they do with the whole library.
  */
-#ifndef DUNMARROW_FREETYPE_WEB_OPTIONS_H
-#define DUNMARROW_FREETYPE_WEB_OPTIONS_H
+#ifndef DUNMARROW_FREETYPE_OPTIONS_H
+#define DUNMARROW_FREETYPE_OPTIONS_H
 
 #include <freetype/config/ftoption.h>
 

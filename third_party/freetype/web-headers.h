@@ -1,9 +1,0 @@
-// SPDX-FileCopyrightText: 2026 the Dunmarrow developers
-// SPDX-License-Identifier: MIT
-
-/* Given to every FreeType source of the web build (-imacros): FreeType
- * takes its options and its list of modules from the headers these name,
- * the way its docs/CUSTOMIZE describes, so its own files stay as they are.
- */
-#define FT_CONFIG_OPTIONS_H <web-options.h>
-#define FT_CONFIG_MODULES_H <web-modules.h>
