@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int font_size = 40;
-
 // Only a regular file is handed to the loader: opening a FIFO would block
 // for ever, and a device never ends.
 bool is_regular_file(const char* path) {
@@ -72,7 +70,7 @@ std::optional<started_game> start_up() {
         return fail("failed to initialize the font addons!", made);
     }
     if (is_regular_file(font_file)) {
-        made.font = al_load_font(font_file, font_size, ALLEGRO_TTF_NO_KERNING);
+        made.font = al_load_font(font_file, font_size, font_flags);
     }
     if (made.font == nullptr) {
         return fail(std::string("failed to load font ") + font_file + "!", made);
