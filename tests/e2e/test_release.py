@@ -259,6 +259,41 @@ class Release(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(sorted(os.listdir(os.path.dirname(out))), ["dunmarrow"])
 
+    def test_an_output_folder_it_cannot_fill_is_refused_before_anything_is_made(self):
+        clone = self.clone("refused output")
+        place = os.path.join(self.scratch, "refused output", "places")
+        os.makedirs(place)
+        # A read-only mount, made in a mount namespace of the release's own
+        # (as any user may, with user namespaces), so nothing outlives it.
+        read_only = os.path.join(place, "read-only")
+        os.makedirs(read_only)
+        in_read_only_mount = ["unshare", "--map-root-user", "--mount", "sh", "-c",
+                              f'mount -t tmpfs -o ro none "{read_only}" && exec "$0" "$@"']
+        a_file = os.path.join(place, "a-file")
+        open(a_file, "w").close()
+        others = os.path.join(place, "others")
+        os.makedirs(others)
+        open(os.path.join(others, "notes.txt"), "w").close()
+        # (what, the folder given, how the release is started, what it says)
+        cases = [
+            ("a read-only mount point", read_only, in_read_only_mount,
+             rf"{re.escape(read_only)} is a mount point"),
+            ("a folder inside a read-only mount", os.path.join(read_only, "dist"),
+             in_read_only_mount, rf"cannot write in {re.escape(read_only)}"),
+            ("a file", a_file, [], rf"{re.escape(a_file)} is not a folder"),
+            ("a folder of other files", others, [], rf"{re.escape(others)} holds files"),
+        ]
+        for what, out, wrapper, message in cases:
+            with self.subTest(what):
+                result = run([*wrapper, "scripts/release", out], cwd=clone, env=release_env())
+                self.assertNotEqual(result.returncode, 0)
+                self.assertRegex(result.stderr, rf"\Arelease: [^\n]*{message}[^\n]*\n\Z")
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(sorted(os.listdir(place)), ["a-file", "others", "read-only"])
+                self.assertEqual(os.listdir(others), ["notes.txt"])
+                self.assertEqual(os.listdir(read_only), [])
+                self.assertFalse(os.path.exists(os.path.join(clone, "build-release")))
+
     def test_a_step_that_fails_is_named_with_the_end_of_its_log(self):
         clone = self.clone("failing step")
         # A commit whose packaging step stops with a word of its own, on
