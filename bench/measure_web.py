@@ -199,7 +199,7 @@ def main():
     print(f"  {'all':28} {sum(sizes.values()) / 1000:7.1f} kB")
     # The notices and the licences are fetched only when a player opens one.
     played = sum(size for name, size in sizes.items()
-                 if not re.search(r"(\.txt|^LICENSE)$", name))
+                 if not re.search(r"\.txt$", name))
     print(f"  {'what a player downloads':28} {played / 1000:7.1f} kB")
 
     times = [title_card_on_a_slow_link(ARGS.web_dir) for _ in range(ARGS.slow_runs)]

@@ -7,7 +7,9 @@
 # Every file of the page's folder goes as it is: the folder is the list
 # (index.html preloads its modules: tests/support/check-page-modules).
 file(GLOB web_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/shell/web/*)
-install(FILES ${web_page_files} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${web_page_files} DESTINATION .)
+# With its extension, so that a server says it is text and a browser shows it.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-192.png DESTINATION . RENAME icon-192.png)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-512.png DESTINATION . RENAME icon-512.png)
 # The runtime, which scripts/build-web then gzips in place (unpack.js).

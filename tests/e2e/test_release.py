@@ -32,6 +32,7 @@ MARKS = {
     "win32": [
         ("Allegro", r"\.dll$", r"_al_bstr|\./allegro/src/", "Paul Hsieh"),  # with its bstrlib
         ("FreeType", r"\.dll$", r"FT_Init_FreeType", "The FreeType Project LICENSE"),
+        ("FreeType", r"\.dll$", r"ft_hash_num", "Francesco Zappa Nardelli"),  # fthash.c
         ("MinGW-w64 runtime", r"\.(dll|exe)$", r"Mingw-w64 runtime failure",
          "Lucent Technologies"),
         ("GCC runtime libraries", r"\.exe$", r"basic_string::", "GCC-exception-3.1"),
@@ -42,6 +43,7 @@ MARKS = {
         ("FreeType", r"\.wasm$", r"FREETYPE_PROPERTIES", "The FreeType Project LICENSE"),
         ("SDL", r"\.wasm$", r"SDL_APP_\w+", "Sam Lantinga"),
         ("Emscripten", r"^dunmarrow\.js$", r"emscripten_\w+", "Emscripten Authors"),
+        ("Emscripten", r"^dunmarrow\.js$", r"normalizeArray", "Joyent"),  # from Node.js
         ("musl", r"\.wasm$", r"No error information", "Rich Felker"),
         ("LLVM runtime libraries", r"\.wasm$", r"NSt3__2\d", "LLVM-exception"),
         ("PT Sans Narrow", r"\.ttf$", r"", "ParaType"),
@@ -234,6 +236,27 @@ class Release(unittest.TestCase):
                         for dll in imports:
                             self.assertTrue(dll.lower() in WINDOWS_DLLS or dll in files,
                                             f"{name} imports {dll}, which the zip lacks")
+
+    def test_every_text_file_of_a_zip_reads_right_wherever_it_is_opened(self):
+        # UTF-8 that says so (a byte order mark), for hosts that serve it with
+        # no charset and editors that guess; CR LF in the Windows zip.
+        for kind in MARKS:
+            path = os.path.join(self.releases["first"], f"dunmarrow-{self.version}-{kind}.zip")
+            if kind == "web" and not os.path.exists(path):
+                continue
+            with zipfile.ZipFile(path) as archive:
+                texts = {name: archive.read(name) for name in archive.namelist()
+                         if name.endswith(".txt")}
+            self.assertEqual({os.path.basename(name) for name in texts},
+                             {"NOTICES.txt", "LICENSE.txt", "Advert-Regular-LICENSE.txt"})
+            for name, data in texts.items():
+                with self.subTest(f"{name} of the {kind} zip"):
+                    self.assertTrue(data.startswith(b"\xef\xbb\xbf"), "no byte order mark")
+                    data.decode("utf-8")
+                    if kind == "win32":
+                        self.assertIsNone(re.search(rb"(?<!\r)\n", data), "a line ends in LF")
+                    else:
+                        self.assertNotIn(b"\r", data)
 
     def test_what_it_cannot_do_it_says_in_one_line_and_makes_nothing(self):
         clone = self.clone("refused")

@@ -103,7 +103,7 @@ class WebPage(WebTestCase):
             names = archive.namelist()
         self.assertIn("index.html", names)
         for name in ["dunmarrow.js.gz", "dunmarrow.wasm.gz", "Advert-Regular.ttf",
-                     "Advert-Regular-LICENSE.txt", "LICENSE", "NOTICES.txt",
+                     "Advert-Regular-LICENSE.txt", "LICENSE.txt", "NOTICES.txt",
                      "service-worker.js"]:
             self.assertIn(name, names)
         self.assertEqual([name for name in names if "/" in name], [], "not all at the root")
@@ -420,6 +420,20 @@ class WebPage(WebTestCase):
         wait_until("the notices kept", lambda: page.js(kept), 10, 0.2)
         self.server.close()
         self.assertIn("FreeType", page.js(opened))
+
+    def test_the_notices_and_licences_read_right_as_a_plain_host_serves_them(self):
+        # This server, as many hosts, sends .txt as text/plain with no
+        # charset: the engine must still read each as UTF-8, and show it.
+        for name, wanted in [("NOTICES.txt", ["Gürkan Myczko", "©", "Joyent"]),
+                             ("Advert-Regular-LICENSE.txt", ["Gürkan Myczko"]),
+                             ("LICENSE.txt", ["Permission is hereby granted"])]:
+            with self.subTest(name):
+                self.browser.go(self.server.url + name)
+                shown = self.browser.js("return document.body ? document.body.innerText : '';")
+                for text in wanted:
+                    self.assertIn(text, shown)
+                self.assertNotIn("Ã", shown, "read as Latin-1")
+                self.assertNotIn("\ufeff", shown, "the byte order mark shows")
 
     def test_installable_and_fullscreen_and_back(self):
         page = self.open_page(start=False)

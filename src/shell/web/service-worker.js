@@ -28,7 +28,7 @@ function optional(name) {
 // The notices and the licences, for reading: kept the first time a player
 // opens one, not downloaded by every player.
 function forReading(name) {
-  return /(\.txt|^LICENSE)$/.test(name);
+  return /\.txt$/.test(name);
 }
 
 async function digestOf(bytes) {
