@@ -12,6 +12,7 @@ scripts/build-windows need.
 """
 
 import gzip
+import hashlib
 import json
 import os
 import re
@@ -178,18 +179,81 @@ class Release(unittest.TestCase):
             for component, *_ in marks:
                 with self.subTest(f"{component} in the {kind} zip"):
                     entry = listed[component]
-                    self.assertTrue(entry["version"] and entry["supplier"]["name"])
-                    self.assertTrue(entry["licenses"][0]["expression"])
+                    # Its own version, as a scanner matches it, not a Debian one.
+                    self.assertRegex(entry["version"], r"^\d+(\.\d+)+$")
+                    self.assertTrue(entry["supplier"]["name"])
+                    self.assertTrue(entry["licenses"])
                     self.assertIn({"name": "dunmarrow:bundled-in", "value":
                                    "windows" if kind == "win32" else "web"},
                                   entry["properties"])
-                    # Where it was built from an archive, the archive's own sum.
-                    for reference in entry.get("externalReferences", []):
-                        archive = reference["url"].removeprefix("file:")
-                        self.assertEqual(reference["hashes"],
-                                         [{"alg": "SHA-256", "content": sums[archive]}])
-                    self.assertTrue(entry.get("externalReferences") or
-                                    entry["purl"].startswith("pkg:deb/debian/"))
+                    # Where it was built from archives, their own sums; where
+                    # it came in a Debian package, that package's.
+                    self.assertTrue(entry["externalReferences"])
+                    for reference in entry["externalReferences"]:
+                        if reference["url"].startswith("file:"):
+                            archive = reference["url"].removeprefix("file:")
+                            self.assertEqual(reference["hashes"],
+                                             [{"alg": "SHA-256", "content": sums[archive]}])
+                        else:
+                            self.assertRegex(reference["url"], r"^https://deb\.debian\.org/.*\.deb$")
+                            self.assertRegex(reference["hashes"][0]["content"], r"^[0-9a-f]{64}$")
+                    self.assertRegex(entry["purl"], r"^pkg:(deb/debian|github|generic)/")
+                    for text in (t for l in entry["licenses"] if "license" in l
+                                 for t in [l["license"]] if "name" in t):
+                        self.assertTrue(text["text"]["content"], f"no text for {text['name']}")
+        # Every file a player gets, by its checksum.
+        for kind in MARKS:
+            path = os.path.join(self.releases["first"], f"dunmarrow-{self.version}-{kind}.zip")
+            with zipfile.ZipFile(path) as archive:
+                for info in archive.infolist():
+                    if info.is_dir():
+                        continue
+                    with self.subTest(f"{info.filename} hashed"):
+                        digest = hashlib.sha256(archive.read(info)).hexdigest()
+                        self.assertIn({"alg": "SHA-256", "content": digest},
+                                      listed[info.filename]["hashes"])
+
+    def test_the_bill_holds_the_patches_and_advisories_the_builds_applied(self):
+        bom_path = os.path.join(self.releases["first"], f"dunmarrow-{self.version}.cdx.json")
+        with open(bom_path) as f:
+            bom = json.load(f)
+        listed = {c["name"]: c for c in bom["components"]}
+        clone = os.path.join(self.scratch, "first", "dunmarrow")
+        logs = {}
+        for build in ("build-windows", "build-web"):
+            with open(os.path.join(clone, build, "debian-patches.log")) as f:
+                logs[build] = re.findall(r"^applied: (\S+)$", f.read(), re.M)
+        resolved = {}
+        for name, library, builds in [("FreeType", "freetype", ("build-windows", "build-web")),
+                                      ("SDL", "sdl", ("build-web",))]:
+            with self.subTest(name):
+                entry = listed[name]
+                self.assertRegex(entry["purl"], rf"^pkg:deb/debian/\w+@.*%2B.*\?arch=source$")
+                patches = entry["pedigree"].get("patches", [])
+                in_bill = [f"{library}/" + p["diff"]["url"].rsplit("/", 1)[1] for p in patches]
+                for build in builds:
+                    self.assertEqual(in_bill, [p for p in logs[build]
+                                               if p.startswith(f"{library}/")], build)
+                resolved[entry["bom-ref"]] = {r["id"] for p in patches
+                                              for r in p.get("resolves", [])
+                                              if r["type"] == "security"}
+        self.assertIn("CVE-2025-27363", resolved["freetype"])
+        stated = {}
+        for vulnerability in bom["vulnerabilities"]:
+            (affected,) = [a["ref"] for a in vulnerability["affects"]]
+            analysis = vulnerability["analysis"]
+            stated[(affected, vulnerability["id"])] = analysis["state"]
+            with self.subTest(vulnerability["id"]):
+                self.assertTrue(analysis["detail"])
+                if analysis["state"] == "resolved_with_pedigree":
+                    self.assertIn(vulnerability["id"], resolved[affected])
+                else:
+                    self.assertNotIn(vulnerability["id"], resolved[affected])
+                    if analysis["state"] == "not_affected":
+                        self.assertTrue(analysis["justification"])
+        for affected, ids in resolved.items():
+            for cve in ids:
+                self.assertEqual(stated.get((affected, cve)), "resolved_with_pedigree", cve)
 
     def test_every_component_in_a_zip_has_its_notice(self):
         for kind, marks in MARKS.items():
