@@ -4,6 +4,7 @@
 #include "shell/start_up.h"
 
 #include "presentation/intro.h"
+#include "shell/font_check.h"
 #include "shell/platform.h"
 
 #include <allegro5/allegro_primitives.h>
@@ -69,7 +70,7 @@ std::optional<started_game> start_up() {
     if (!al_init_font_addon() || !al_init_ttf_addon()) {
         return fail("failed to initialize the font addons!", made);
     }
-    if (is_regular_file(font_file)) {
+    if (is_regular_file(font_file) && glyphs_fit_the_glyph_cache(font_file, font_size)) {
         made.font = al_load_font(font_file, font_size, font_flags);
     }
     if (made.font == nullptr) {

@@ -16,6 +16,7 @@ Paths come from the environment set by CTest:
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -257,6 +258,47 @@ def hold_right_from_start(game):
                seen=game.state_seen)
 
 
+def with_a_bar_for(font, character, width, height):
+    """A TrueType font's bytes with the outline of one character's glyph
+    replaced, in the glyph's own room, by a bar WIDTH by HEIGHT font units,
+    as damage could leave it: found through the (3, 1) cmap and loca."""
+    data = bytearray(font)
+    tables = {}
+    for i in range(struct.unpack_from(">H", data, 4)[0]):
+        tag, _, offset, length = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+        tables[tag] = offset
+    cmap = tables[b"cmap"]
+    for i in range(struct.unpack_from(">H", data, cmap + 2)[0]):
+        platform, encoding, offset = struct.unpack_from(">HHI", data, cmap + 4 + 8 * i)
+        if (platform, encoding) == (3, 1):
+            sub = cmap + offset
+    segments = struct.unpack_from(">H", data, sub + 6)[0] // 2
+    ends, code = sub + 14, ord(character)
+    starts, deltas = ends + 2 * segments + 2, ends + 4 * segments + 2
+    ranges = deltas + 2 * segments
+    for s in range(segments):
+        end, start = (struct.unpack_from(">H", data, at + 2 * s)[0] for at in (ends, starts))
+        if start <= code <= end:
+            delta, indirect = struct.unpack_from(">h", data, deltas + 2 * s)[0], \
+                struct.unpack_from(">H", data, ranges + 2 * s)[0]
+            glyph = code if indirect == 0 else struct.unpack_from(
+                ">H", data, ranges + 2 * s + indirect + 2 * (code - start))[0]
+            glyph = (glyph + delta) & 0xFFFF
+            break
+    if struct.unpack_from(">h", data, tables[b"head"] + 50)[0] == 1:
+        at, after = struct.unpack_from(">II", data, tables[b"loca"] + 4 * glyph)
+    else:
+        at, after = (2 * n for n in struct.unpack_from(">HH", data, tables[b"loca"] + 2 * glyph))
+    # One contour of four on-curve points, each coordinate a 16-bit step.
+    bar = struct.pack(">hhhhhHH4B4h4h", 1, 0, 0, width, height, 3, 0, 1, 1, 1, 1,
+                      0, width, 0, -width, 0, 0, height, 0)
+    if len(bar) > after - at:
+        raise ValueError(f"the glyph of {character!r} has no room for a bar")
+    start = tables[b"glyf"] + at
+    data[start:start + after - at] = bar + bytes(after - at - len(bar))
+    return bytes(data)
+
+
 def install_font(workdir, kind):
     """Puts a font file of the given kind where the game looks for it."""
     path = os.path.join(workdir, FONT_NAME)
@@ -272,6 +314,9 @@ def install_font(workdir, kind):
     elif kind == "truncated":
         with open(GAME_FONT, "rb") as src, open(path, "wb") as f:
             f.write(src.read(2048))
+    elif kind == "a drawn glyph too wide for the glyph cache":
+        with open(GAME_FONT, "rb") as src, open(path, "wb") as f:
+            f.write(with_a_bar_for(src.read(), "2", 30000, 20))  # 1200 x 1 pixels at size 40
     elif kind == "directory":
         os.mkdir(path)
     elif kind == "unreadable":

@@ -85,7 +85,10 @@ class StartUpFailures(unittest.TestCase):
         self.assert_failure(self.run_failing(display=False), "failed to create display!")
 
     def test_bad_font_files(self):
-        for kind in ["missing", "empty", "not a font", "truncated", "directory", "unreadable"]:
+        # A glyph the game draws, damaged to a bar wider than the TTF addon's
+        # glyph cache page: the addon would write past the page.
+        for kind in ["missing", "empty", "not a font", "truncated",
+                     "a drawn glyph too wide for the glyph cache", "directory", "unreadable"]:
             with self.subTest(font=kind):
                 # Root reads any file, so the unreadable font is tried as nobody.
                 as_nobody = kind == "unreadable" and os.geteuid() == 0

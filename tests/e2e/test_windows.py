@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 
 from drive.desktop_sessions import GnomeShellSession
-from drive.game import FAILED_EXIT, hold_right_from_start
+from drive.game import FAILED_EXIT, hold_right_from_start, install_font
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import tick_shown
@@ -263,6 +263,16 @@ class WindowsBuild(WindowsZip, GameTestCase):
     def test_no_font_with_input_redirected_one_line_status_255_and_no_wait(self):
         game = self.start_windows_game(self.folder_without_the_font())
         # Were it waiting for a key, it would never end.
+        self.assertEqual(game.wait_for_exit(timeout=60), FAILED_EXIT)
+        self.assertRegex(game.stderr, r"\Afailed to load font Advert-Regular\.ttf!\r?\n\Z")
+
+    def test_a_font_with_a_glyph_too_wide_for_the_glyph_cache_is_refused(self):
+        # The addon would write the glyph past its cache page.
+        folder = os.path.join(self.scratch, "damaged font")
+        shutil.copytree(self.folder, folder)
+        os.remove(os.path.join(folder, "Advert-Regular.ttf"))
+        install_font(folder, "a drawn glyph too wide for the glyph cache")
+        game = self.start_windows_game(folder)
         self.assertEqual(game.wait_for_exit(timeout=60), FAILED_EXIT)
         self.assertRegex(game.stderr, r"\Afailed to load font Advert-Regular\.ttf!\r?\n\Z")
 
