@@ -44,7 +44,7 @@ if ARGS.rounds < 1:
     arguments.error("--rounds must be at least 1")
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-from drive import engines, web_page, web_server  # noqa: E402
+from drive import engines, scene, web_page, web_server  # noqa: E402
 from drive.pictures import drop_heights  # noqa: E402
 from drive.timeline import load_timeline  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
@@ -61,7 +61,7 @@ def one_round(engine, timeline):
         page.start()
         wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
-        time.sleep(5 + 3 * 2 + 1 + ARGS.seconds)  # the intro's rests, then play
+        time.sleep(scene.INTRO_SECONDS + 1 + ARGS.seconds)  # the intro's rests, then play
         # Escape ends the game, so that the frames stamped and the canvas agree.
         page.keys("key", "Escape")
         page.wait_for_message_box(30)
@@ -71,8 +71,8 @@ def one_round(engine, timeline):
     finally:
         browser.quit()
         server.close()
-    play = frames[web_page.INTRO_SCREENS:]
-    start = frames[web_page.INTRO_SCREENS - 1] + web_page.LAST_REST
+    play = frames[scene.INTRO_SCREENS:]
+    start = frames[scene.INTRO_SCREENS - 1] + scene.LAST_REST
 
     def late_at(t):
         return int((t - start) * 60) - sum(1 for f in play if f <= t)

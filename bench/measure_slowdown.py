@@ -47,7 +47,7 @@ if ARGS.freeze < 0:
     arguments.error("--freeze must be 0 or more")
 os.environ["DUNMARROW_WEB_ENGINE"] = "chromium"
 
-from drive import engines, web_page, web_server  # noqa: E402
+from drive import engines, scene, web_page, web_server  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
 
 PLAY = 8.0  # seconds of play before the freeze
@@ -79,8 +79,8 @@ def one_rate(rate):
         wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
         wait_until("the intro's last screen",
-                           lambda: page.flip_count() >= web_page.INTRO_SCREENS, 20, 0.1)
-        start = page.flips(0, web_page.INTRO_SCREENS)[-1] + web_page.LAST_REST
+                           lambda: page.flip_count() >= scene.INTRO_SCREENS, 20, 0.1)
+        start = page.flips(0, scene.INTRO_SCREENS)[-1] + scene.LAST_REST
         web_page.sleep_until(page, start)
         browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": rate})
         time.sleep(PLAY)
@@ -93,7 +93,7 @@ def one_rate(rate):
         page.keys("key", "Escape")
         wait_until("the box", lambda: page.js("return benchBoxAt;"), 60, 0.2)
         escape_to_box = (page.js("return benchBoxAt;") - page.js("return benchEscapeAt;")) / 1000
-        flips = page.flips(web_page.INTRO_SCREENS)
+        flips = page.flips(scene.INTRO_SCREENS)
     finally:
         browser.quit()
         server.close()

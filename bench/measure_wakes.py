@@ -24,7 +24,7 @@ ARGS = arguments.parse_args()
 if ARGS.seconds <= 0:
     arguments.error("--seconds must be more than 0")
 
-from drive import engines, web_page, web_server  # noqa: E402
+from drive import engines, scene, web_page, web_server  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
 
 # The game reaches both through the page's globals at each call, so they
@@ -52,7 +52,7 @@ def one_engine(engine):
         page.start()
         wait_until("the title card", page.flip_count, 10, 0.1)
         page.keys("keydown", "Right")
-        wait_until("play", lambda: page.flip_count() > web_page.INTRO_SCREENS + 60,
+        wait_until("play", lambda: page.flip_count() > scene.INTRO_SCREENS + 60,
                            60, 0.1)
         t0, f0 = browser.js(COUNT_WAKES), page.flip_count()
         time.sleep(ARGS.seconds)

@@ -8,6 +8,7 @@
 #include <allegro5/allegro_primitives.h>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -65,10 +66,11 @@ void draw_shapes(const game_state& state) {
 }
 
 void draw_score_line(const game_state& state, ALLEGRO_FONT* font) {
-    al_draw_textf(font, to_colour(title_red), 215, 30, ALLEGRO_ALIGN_RIGHT, "Score : %d",
-                  static_cast<int>(state.score));
-    al_draw_textf(font, to_colour(title_red), 700, 30, ALLEGRO_ALIGN_RIGHT, "Level : %d",
-                  static_cast<int>(state.level));
+    for (const auto& [label, value] :
+         {std::pair{score_label, state.score}, std::pair{level_label, state.level}}) {
+        al_draw_textf(font, to_colour(title_red), label.x, label.y, ALLEGRO_ALIGN_RIGHT, "%s%d",
+                      label.text, static_cast<int>(value));
+    }
 }
 
 void draw_frame(const game_state& state, ALLEGRO_FONT* font) {

@@ -4,29 +4,9 @@
 #include "presentation/intro.h"
 
 #include "presentation/colours.h"
-
-#include <array>
+#include "presentation/scene.h"
 
 namespace {
-
-struct placed_text {
-    float x; // where the text ends: every text is right-aligned
-    float y;
-    const char* text;
-};
-
-// Each title line begins with two spaces.
-constexpr std::array title_card{
-    placed_text{700, 200, "  Brellic : Dunmarrow"},
-    placed_text{560, 300, "  By Harrowleaf"},
-    placed_text{450, 400, "  2013"},
-};
-
-constexpr std::array countdown{
-    placed_text{480, 200, "READY?"},
-    placed_text{465, 200, "SET"},
-    placed_text{464, 200, "GO!"},
-};
 
 void draw_text(ALLEGRO_FONT* font, const placed_text& t) {
     al_draw_text(font, to_colour(title_red), t.x, t.y, ALLEGRO_ALIGN_RIGHT, t.text);
@@ -49,12 +29,12 @@ void run_intro(ALLEGRO_FONT* font) {
     for (const placed_text& line : title_card) {
         draw_text(font, line);
     }
-    show_for(5.0);
+    show_for(title_card_rest);
 
     for (const placed_text& word : countdown) {
         clear_screen();
         draw_text(font, word);
-        show_for(2.0);
+        show_for(countdown_word_rest);
     }
 
     clear_screen();

@@ -4,6 +4,7 @@
 #include "shell/start_up.h"
 
 #include "presentation/intro.h"
+#include "presentation/scene.h"
 #include "shell/font_check.h"
 #include "shell/platform.h"
 
@@ -78,7 +79,7 @@ std::optional<started_game> start_up() {
     }
 
     run_intro(made.font);
-    al_set_window_position(made.display, 200, 100);
+    al_set_window_position(made.display, play_x, play_y);
 
     if (!al_init_primitives_addon()) {
         return fail("failed to initialize the primitives addon!", made);
@@ -110,6 +111,7 @@ void shut_down(const game_handles& handles) {
     // Nobody reads the ticks while the box waits, so the timer stops first;
     // left running it would fill the queue for as long as the box is up.
     al_stop_timer(handles.timer);
-    show_game_over_box(handles.display, "Brellic : DW", "YOU LOST!", "Rain wins again!");
+    show_game_over_box(handles.display, game_over_box.title, game_over_box.heading,
+                       game_over_box.text);
     release(handles);
 }

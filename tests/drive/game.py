@@ -23,6 +23,7 @@ import time
 
 from .intro import Look
 from .pictures import GROUND_BAND, box_x, drop_heights, is_ground_green
+from .scene import BOX_TITLE, INTRO_SECONDS, PLAY_POSITION
 from .timeline import play_timeline
 from .waits import Timeout, run, wait_until
 
@@ -32,9 +33,6 @@ FAULT_SHIM = os.environ.get("DUNMARROW_FAULT_SHIM", "")
 INTRO_SHIM = os.environ.get("DUNMARROW_INTRO_SHIM", "")
 
 FONT_NAME = "Advert-Regular.ttf"
-BOX_TITLE = "Brellic : DW"
-PLAY_POSITION = (200, 100)  # where the window moves once the intro is over
-INTRO_SECONDS = 11.0
 REPEAT_BEGUN = 2.0  # seconds: a key held this long auto-repeats on every X server here
 FAILED_EXIT = 255  # main returns -1 when start-up fails
 

@@ -5,6 +5,8 @@
 
 import collections
 
+from .scene import COUNTDOWN, INTRO_RESTS, TITLE_CARD
+
 # The ink of a line of text starts below the y it is drawn at (the font's
 # ascent is taller than its capitals) and ends near the x it is right-aligned
 # to: a little before it for most last glyphs (their side bearing), a pixel
@@ -68,9 +70,6 @@ def watch_intro(test, game, on_each_look=None):
         test.assertLess(look.taken - started, 30, "the intro never ended")
 
 
-INTRO_RESTS = [(5, "the title card"), (2, "READY?"), (2, "SET"), (2, "GO!")]
-
-
 def assert_rests(test, changes, delta, rests=INTRO_RESTS):
     """Each screen stays up for its rest, to within delta. A look sees a
     screen some time after it came, and later still on a busy machine, so
@@ -90,12 +89,13 @@ def assert_rests(test, changes, delta, rests=INTRO_RESTS):
 
 def assert_intro_screens(test, screens):
     """The title card's three lines, then each countdown word alone."""
-    test.assertEqual(len(screens), 4, "title card and three countdown words")
+    test.assertEqual(len(screens), 1 + len(COUNTDOWN), "title card and each countdown word")
     title = screens[0][1]
-    for end_x, top_y, what in [(700, 200, "title"), (560, 300, "author"), (450, 400, "year")]:
-        assert_line(test, title, end_x, top_y, what)
-    for (_, picture), (end_x, word) in zip(screens[1:], [(480, "READY?"), (465, "SET"),
-                                                         (464, "GO!")]):
-        ink = assert_line(test, picture, end_x, 200, word)
+    for end_x, top_y, what in TITLE_CARD:
+        assert_line(test, title, end_x, top_y, what.strip())
+    for (_, picture), (end_x, top_y, word) in zip(screens[1:], COUNTDOWN):
+        ink = assert_line(test, picture, end_x, top_y, word)
         test.assertEqual(picture.ink_bounds(), ink, f"{word} is not alone on its screen")
-        test.assertIsNone(picture.ink_bounds(line_band(300)))
+        for _, line_y, _ in TITLE_CARD:  # the title card is gone
+            if line_y != top_y:
+                test.assertIsNone(picture.ink_bounds(line_band(line_y)))

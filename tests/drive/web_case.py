@@ -7,7 +7,7 @@ of the engine DUNMARROW_WEB_ENGINE names, and its pages."""
 import unittest
 
 from . import engines
-from .intro import INTRO_RESTS
+from .scene import INTRO_RESTS
 from .pictures import box_x
 from .waits import Timeout, wait_until
 from .web_page import ANY_INK, Page

@@ -17,6 +17,9 @@ from PIL import Image
 
 from .intro import Look
 from .pictures import Picture
+# The intro flips its screens (the title card, then each countdown word) and
+# rests on the last before play: the game's timer starts no sooner.
+from .scene import INTRO_SCREENS, LAST_REST
 from .waits import wait_until
 
 
@@ -78,10 +81,6 @@ RECORD_FLIPS = """
       }
     }, true);"""
 
-# The intro flips four screens (the title card, READY?, SET, GO!) and rests
-# 2 s on the last before play: the game's timer starts no sooner.
-INTRO_SCREENS = 4
-LAST_REST = 2.0
 
 
 class Page:

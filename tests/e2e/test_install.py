@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 from drive.desktop_sessions import FromTheLauncher, GnomeShellSession
-from drive.game import BOX_TITLE
+from drive.scene import BOX_TITLE
 from drive.game_case import GameTestCase
 from drive.waits import wait_until
 

@@ -6,7 +6,7 @@
 import time
 import unittest
 
-from drive.game import PLAY_POSITION
+from drive.scene import PLAY_POSITION
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, assert_rests, watch_intro
 

@@ -7,8 +7,9 @@ import concurrent.futures
 import os
 import unittest
 
-from drive.game import FAILED_EXIT, FAULT_SHIM, GAME_BIN, PLAY_POSITION, Game, nobody_can_run
+from drive.game import FAILED_EXIT, FAULT_SHIM, GAME_BIN, Game, nobody_can_run
 from drive.game_case import GameTestCase
+from drive.scene import PLAY_POSITION
 from drive.waits import wait_until
 from drive.xserver import XServer
 

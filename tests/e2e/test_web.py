@@ -18,6 +18,7 @@ import time
 import unittest
 
 from drive.pictures import box_x, is_text_red, tick_shown
+from drive.scene import GAME_OVER_BOX
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import Page
@@ -41,8 +42,7 @@ class WebGame(WebTestCase):
         self.assertIsNone(page.message_box(), "Escape acts when it is released")
         self.assertIsNone(page.exit_status())
         page.keys("keyup", "Escape")
-        self.assertEqual(page.wait_for_message_box(),
-                         ["Brellic : DW", "YOU LOST!", "Rain wins again!"])
+        self.assertEqual(page.wait_for_message_box(), GAME_OVER_BOX)
         self.assertIsNone(page.exit_status(), "the game ended before the box was dismissed")
         page.keys("key", "Return")
         self.assertEqual(page.wait_for_exit(), 0)
@@ -56,7 +56,7 @@ class WebGame(WebTestCase):
     def test_standing_still_slot_6_hits_on_tick_54_and_the_box_comes_up(self):
         page = self.open_page()
         self.wait_for_play(page)
-        self.assertEqual(page.wait_for_message_box()[1], "YOU LOST!")
+        self.assertEqual(page.wait_for_message_box()[1], GAME_OVER_BOX[1])
         # The last frame is the hit's: slot 6 just inside the box.
         _, picture = page.canvas()
         self.assertEqual(tick_shown(self, picture), 54)
@@ -121,7 +121,7 @@ def hit_frame(test, page):
     """The canvas while the game-over box is up, standing still: the hit's
     frame, tick 54, with the score line of tick 53."""
     test.wait_for_play(page)
-    test.assertEqual(page.wait_for_message_box()[1], "YOU LOST!")
+    test.assertEqual(page.wait_for_message_box()[1], GAME_OVER_BOX[1])
     picture = page.canvas()[1]
     test.assertEqual(tick_shown(test, picture), 54)
     return picture

@@ -24,6 +24,7 @@ import zipfile
 from PIL import Image, ImageOps
 
 from drive import engine_webkit, engines
+from drive.scene import GAME_OVER_BOX
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import ANY_INK, Page
@@ -233,8 +234,7 @@ class WebPage(WebTestCase):
         time.sleep(0.3)
         self.assertIsNone(page.message_box(), "End acted before the finger lifted")
         page.touch("touchEnd", [])
-        self.assertEqual(page.wait_for_message_box(),
-                         ["Brellic : DW", "YOU LOST!", "Rain wins again!"])
+        self.assertEqual(page.wait_for_message_box(), GAME_OVER_BOX)
         page.tap("message-box-ok")
         self.assertEqual(page.wait_for_exit(), 0)
 

@@ -21,7 +21,8 @@ import unittest
 from drive.intro import assert_intro_screens, assert_rests, watch_intro
 from drive.pictures import box_x, tick_shown
 from drive.web_case import WebTestCase
-from drive.web_page import INTRO_SCREENS, LAST_REST, sleep_until
+from drive.scene import INTRO_SCREENS, LAST_REST
+from drive.web_page import sleep_until
 
 TICKS_PER_SECOND = 60
 

@@ -25,6 +25,7 @@ from drive.game import FAILED_EXIT, hold_right_from_start, install_font
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import tick_shown
+from drive.scene import PLAY_POSITION
 from drive.waits import wait_until
 from drive.xserver import XServer
 
@@ -44,10 +45,10 @@ WINDOWS_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ole32.
 
 
 def inside_a_frame_at_the_play_position(position):
-    """Wine puts the window's frame at (200, 100); its inside is a border's
-    width to the right and a title bar's height lower."""
-    x, y = position
-    return 200 <= x <= 210 and 100 <= y <= 140
+    """Wine puts the window's frame at the play position; its inside is a
+    border's width to the right and a title bar's height lower."""
+    (x, y), (frame_x, frame_y) = position, PLAY_POSITION
+    return frame_x <= x <= frame_x + 10 and frame_y <= y <= frame_y + 40
 
 
 def objdump(path):

@@ -7,6 +7,7 @@
 #include "canvas.h"
 #include "picture_test_base.h"
 #include "presentation/frame_renderer.h"
+#include "presentation/scene.h"
 
 #include <algorithm>
 #include <set>
@@ -15,20 +16,12 @@
 
 namespace {
 
-// The intro's texts, each where the intro puts it.
-struct placed_text {
-    float x;
-    float y;
-    const char* text;
-};
-constexpr placed_text intro_texts[] = {
-    {700, 200, "  Brellic : Dunmarrow"},
-    {560, 300, "  By Harrowleaf"},
-    {450, 400, "  2013"},
-    {480, 200, "READY?"},
-    {465, 200, "SET"},
-    {464, 200, "GO!"},
-};
+// The intro's texts, each where the intro puts it: the scene's own.
+std::vector<placed_text> intro_texts() {
+    std::vector<placed_text> texts(title_card.begin(), title_card.end());
+    texts.insert(texts.end(), countdown.begin(), countdown.end());
+    return texts;
+}
 
 // Scores and levels that between them use every digit, up to six-digit scores.
 struct score_line {
@@ -83,7 +76,7 @@ std::set<int> codepoints_of(ALLEGRO_FONT* font) {
 } // namespace
 
 TEST_F(cut_font, IntroTextsComeOutPixelForPixelAsWithTheWholeFont) {
-    for (const placed_text& t : intro_texts) {
+    for (const placed_text& t : intro_texts()) {
         SCOPED_TRACE(t.text);
         const auto draw_with = [&](ALLEGRO_FONT* f) {
             return draw_off_screen([&] {
@@ -111,13 +104,15 @@ TEST_F(cut_font, ScoreLinesComeOutPixelForPixelAsWithTheWholeFont) {
 }
 
 TEST_F(cut_font, HoldsTheGameCharactersAndNoOthers) {
-    std::set<int> drawn;
-    for (const placed_text& t : intro_texts) {
-        drawn.insert(t.text, t.text + std::char_traits<char>::length(t.text));
+    // Every text of the scene that the font draws, whether or not the build
+    // found its mark.
+    std::set<int> characters;
+    for (const char* text : {score_label.text, level_label.text, digits}) {
+        characters.insert(text, text + std::char_traits<char>::length(text));
     }
-    for (const char* words : {"Score : ", "Level : ", "0123456789"}) {
-        drawn.insert(words, words + std::char_traits<char>::length(words));
+    for (const placed_text& t : intro_texts()) {
+        characters.insert(t.text, t.text + std::char_traits<char>::length(t.text));
     }
-    EXPECT_EQ(codepoints_of(cut), drawn);
-    EXPECT_GT(codepoints_of(font).size(), 10 * drawn.size()) << "the whole font is not whole";
+    EXPECT_EQ(codepoints_of(cut), characters);
+    EXPECT_GT(codepoints_of(font).size(), 10 * characters.size()) << "the whole font is not whole";
 }
