@@ -50,6 +50,27 @@ def load_timeline(ticks):
     return table
 
 
+@functools.cache
+def columns_through(ticks):
+    """Every column a drop stands in from the start to tick ticks: a drop
+    hits the box only in its own column (below the box's top), and one that
+    drifts moves a column right each time it lands, which the timeline shows
+    as its height starting again from the top."""
+    out = subprocess.run([timeline_bin(), str(ticks)], capture_output=True, check=True).stdout
+    layout = drop_layout()
+    columns = [x for x, *_ in layout]
+    heights = [y for _, y, *_ in layout]
+    seen = set(columns)
+    for line in out.decode().splitlines():
+        _, *now = map(int, line.split())
+        for i, (before, after) in enumerate(zip(heights, now)):
+            if after < before and layout[i][3]:
+                columns[i] += 1
+                seen.add(columns[i])
+        heights = now
+    return frozenset(seen)
+
+
 def play_timeline():
     """The first minute's drop heights -> tick."""
     return load_timeline(3600)

@@ -82,8 +82,8 @@ class InASession:
         self.x.focus(other)
         self.x.key_to_focus("keyup", "Right")
         stopped, tick = self.box_stops(game)
-        if self.box_stands(game, stopped, tick, "the box ran on with the focus away"):
-            game.keys("key", "Escape")  # back to the game, and out
+        self.box_stands(game, stopped, tick, "the box ran on with the focus away")
+        game.keys("key", "Escape")  # back to the game, and out
         box = game.wait_for_message_box(timeout=30)
 
         # The window manager gives the box the focus and keeps it over the

@@ -7,11 +7,15 @@ import unittest
 
 from drive.game_case import GameTestCase
 from drive.pictures import box_x
+from drive.timeline import columns_through
 from drive.waits import wait_until
 
 # Half a second of the game's own ticks: how long the box must be seen to
 # stand, on frames the game drew, before it counts as standing.
 STAND_TICKS = 30
+# The ticks a test may still take once the box has stopped: no drop may
+# reach the box's column within them.
+STANDING_HORIZON = 1200
 
 
 class Focus(GameTestCase):
@@ -19,7 +23,10 @@ class Focus(GameTestCase):
 
     def box_stops(self, game):
         """(x, tick) of the first frame after which the box is seen standing:
-        a later frame, of a later tick, shows it at the same x."""
+        a later frame, of a later tick, shows it at the same x. It must stand
+        where no drop reaches it for STANDING_HORIZON ticks, so that all the
+        test checks afterwards is checked: the box, run right from x 400, is
+        stopped before it reaches the next drop's column at 500."""
         last = []
 
         def stopped():
@@ -31,24 +38,23 @@ class Focus(GameTestCase):
             last.append((x, tick))
             return False
         wait_until("the box to stop", stopped, 10, 0, seen=game.state_seen)
-        return last[-1]
+        x, tick = last[-1]
+        self.assertNotIn(x, columns_through(tick + STANDING_HORIZON),
+                         f"the box stopped at x {x} on tick {tick}, where a drop will meet it: "
+                         "the focus took that long to leave")
+        return x, tick
 
     def box_stands(self, game, x, since, what):
         """Watches the frames the game draws until STAND_TICKS more ticks have
-        passed, the box at x on every one. A drop that meets a box standing
-        in its column ends the game: the hit's frame must then show the box
-        at x as well, and this returns False."""
+        passed, the box at x on every one and the game going on."""
         end = since + STAND_TICKS
 
         def stood():
             picture, tick = game.frame_of_play()
             self.assertEqual(box_x(picture), x, f"{what}, by tick {tick}")
-            return tick >= end or game.message_box() is not None
+            return tick >= end
         wait_until(f"tick {end}", stood, 10, 0, seen=game.state_seen)
-        if game.message_box() is None:
-            return True
-        self.assertEqual(box_x(game.frame_of_play()[0]), x, f"{what}, on the hit's frame")
-        return False
+        self.assertIsNone(game.message_box(), f"the game ended with the box at x {x}")
 
     def test_a_key_let_go_in_another_window_does_not_stay_held(self):
         other = self.x.plain_window()
@@ -67,13 +73,11 @@ class Focus(GameTestCase):
         self.x.focus(other)
         self.x.key_to_focus("keyup", "Right")
         stopped, tick = self.box_stops(game)
-        if not self.box_stands(game, stopped, tick, "the box ran on with the focus away"):
-            return  # a drop met it where it stood: it never moved again
+        self.box_stands(game, stopped, tick, "the box ran on with the focus away")
 
         self.x.focus(game.window)
         _, tick = game.frame_of_play()
-        if not self.box_stands(game, stopped, tick, "the box ran on once the focus was back"):
-            return
+        self.box_stands(game, stopped, tick, "the box ran on once the focus was back")
 
         # The keys work as before: Right moves the box on.
         game.keys("keydown", "Right")
