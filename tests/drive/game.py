@@ -162,6 +162,19 @@ class Game:
         wait_until("a whole frame of play", whole, timeout, 0.005, seen=self.state_seen)
         return found[-1]
 
+    def ticks_pass(self, count, timeout=10):
+        """Returns the last frame of play, (picture, tick), once the game has
+        shown count more ticks of it: a wait on the game's own clock, not the
+        test's."""
+        _, start = self.frame_of_play(timeout)
+        frames = []
+
+        def on():
+            frames.append(self.frame_of_play(timeout))
+            return frames[-1][1] >= start + count
+        wait_until(f"{count} more ticks", on, timeout, 0, seen=self.state_seen)
+        return frames[-1]
+
     def keys(self, action, *keys):
         self.x.key(self.window, action, *keys)
         if action == "keydown" and self.intro_let_go and self.held_in_the_intro is None:

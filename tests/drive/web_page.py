@@ -188,6 +188,13 @@ class Page:
     def flip_count(self):
         return self.js("return dunmarrowFlips.length;")
 
+    def frames_pass(self, count, timeout=10):
+        """Returns once the game has handed the page count more frames: a
+        wait on the game's own clock, not the test's."""
+        until = self.flip_count() + count
+        wait_until(f"{count} more frames", lambda: self.flip_count() >= until, timeout, 0,
+                   seen=self.state_seen)
+
     def flips_at_escape(self):
         """The count of frames at each release of Escape the page got."""
         return self.js("return dunmarrowFlipsAtEscape;")

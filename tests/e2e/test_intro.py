@@ -3,7 +3,6 @@
 
 """The title card and the countdown, watched in the real window."""
 
-import time
 import unittest
 
 from drive.scene import PLAY_POSITION
@@ -36,7 +35,7 @@ class IntroSequence(GameTestCase):
 
         # Play begins: Escape from the intro left no trace, so the game goes on.
         self.hold_right_from_start(game)
-        time.sleep(1.0)
+        game.ticks_pass(60)
         self.assertIsNone(game.message_box())
         self.assertIsNone(game.proc.poll())
         self.quit_with_escape(game)

@@ -4,7 +4,6 @@
 """Playing the real game: being hit, running away, and what a frame shows."""
 
 import os
-import time
 import unittest
 
 from drive.game_case import GameTestCase
@@ -39,8 +38,7 @@ class Play(GameTestCase):
         wait_until("the box to leave the window",
                    lambda: game.screenshot().bounds(is_box_red, (0, 500, 799, 560)) is None, 10,
                    seen=game.state_seen)
-        time.sleep(1.0)
-        picture = game.screenshot()
+        picture, _ = game.ticks_pass(60)
         self.assertIsNone(picture.bounds(is_box_red, (0, 500, 799, 560)))
         self.assertIsNone(game.message_box(), "the game ended by itself")
         self.assertIsNone(game.proc.poll())

@@ -14,7 +14,6 @@ the table).
 """
 
 import os
-import time
 import unittest
 
 from drive.pictures import box_x, is_text_red, tick_shown
@@ -38,7 +37,7 @@ class WebGame(WebTestCase):
         page = self.open_page()
         self.hold_right_from_start(page)
         page.keys("keydown", "Escape")
-        time.sleep(0.3)
+        page.frames_pass(20)
         self.assertIsNone(page.message_box(), "Escape acts when it is released")
         self.assertIsNone(page.exit_status())
         page.keys("keyup", "Escape")
@@ -85,34 +84,32 @@ class WebGame(WebTestCase):
         page.lose_focus_once_the_box_reaches(745)
         self.hold_right_from_start(page)
         wait_until("the focus to leave", page.focus_left_at, 10, seen=page.state_seen)
-        time.sleep(0.2)
-        _, picture = page.canvas()
-        stopped_at = box_x(picture)
+        # The game hears the blur on its next tick: a few frames on, the box
+        # stands, and half a second of the game's frames later it still does.
+        page.frames_pass(5)
+        stopped_at = page.box_x()
         self.assertIsNotNone(stopped_at, "the box left the canvas before the focus did")
-        time.sleep(0.5)
-        _, picture = page.canvas()
-        self.assertEqual(box_x(picture), stopped_at, "the box ran on by itself")
+        page.frames_pass(30)
+        self.assertEqual(page.box_x(), stopped_at, "the box ran on by itself")
         page.regain_focus()
         page.keys("keyup", "Right")  # let go after the focus came back: nothing to release
 
         page.keys("keydown", "Right")
-        time.sleep(0.2)
+        wait_until("a new press to move the box on",
+                   lambda: (page.box_x() or 805) > stopped_at, 10, 0, seen=page.state_seen)
         page.keys("keyup", "Right")
-        _, picture = page.canvas()
-        moved_to = box_x(picture)
-        self.assertTrue(moved_to is None or moved_to > stopped_at, "a new press did not move it")
 
         # Escape held through a focus loss is forgotten: letting it go after
         # the focus is back does nothing, and the game plays on.
         page.keys("keydown", "Escape")
         page.lose_focus()
-        time.sleep(0.3)
+        page.frames_pass(5)
         page.regain_focus()
         page.keys("keyup", "Escape")
-        time.sleep(0.5)
+        page.frames_pass(30)
         self.assertIsNone(page.message_box(), "Escape held through a focus loss ended the game")
         before = tick_shown(self, page.canvas()[1])
-        time.sleep(0.3)
+        page.frames_pass(10)
         self.assertGreater(tick_shown(self, page.canvas()[1]), before, "the game stopped")
         self.quit_with_escape(page)
 

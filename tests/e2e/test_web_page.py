@@ -207,9 +207,9 @@ class WebPage(WebTestCase):
         # The finger slides off the button, onto the game: the box stops.
         canvas = page.centre("canvas")
         page.touch("touchMove", [(1, *canvas)])
-        time.sleep(0.2)
+        page.frames_pass(5)
         stopped = page.box_x()
-        time.sleep(0.4)
+        page.frames_pass(25)
         self.assertEqual(page.box_x(), stopped, "a finger slid off did not let go")
         page.touch("touchEnd", [])
 
@@ -231,7 +231,7 @@ class WebPage(WebTestCase):
         # End acts when the finger lifts; OK takes a tap.
         x, y = page.centre("control-end")
         page.touch("touchStart", [(5, x, y)])
-        time.sleep(0.3)
+        page.frames_pass(20)
         self.assertIsNone(page.message_box(), "End acted before the finger lifted")
         page.touch("touchEnd", [])
         self.assertEqual(page.wait_for_message_box(), GAME_OVER_BOX)
