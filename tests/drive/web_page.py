@@ -15,6 +15,11 @@ import time
 
 from PIL import Image
 
+# PIL finds its file formats the first time one is opened, by importing its
+# plugins; two threads doing so at once trip over Python's import locks. So
+# they are all loaded here, once, while the importing thread is the only one.
+Image.init()
+
 from .intro import Look
 from .pictures import Picture
 # The intro flips its screens (the title card, then each countdown word) and
