@@ -21,7 +21,7 @@ os.environ["DUNMARROW_BIN"], BARE, os.environ["DUNMARROW_FONT"], FIRST_FLIP_SHIM
     os.path.abspath, sys.argv[1:5])
 SECONDS = float(sys.argv[5]) if len(sys.argv) > 5 else 20.0
 
-from drive.game import Game, hold_right_from_start, wait_for_window_of  # noqa: E402
+from drive.game import Game, wait_for_window_of  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
 from drive.xserver import XServer  # noqa: E402
 
@@ -64,7 +64,7 @@ def main():
             with open(flip_log) as f:
                 to_title = float(f.read()) - game.started  # both on the monotonic clock
 
-            hold_right_from_start(game)
+            game.hold_right_from_start()
             time.sleep(2.0)
             bare_cpu, cpu = cpu_over([bare.pid, game.proc.pid], SECONDS)
             bare_rss, rss_play = peak_rss_mb(bare.pid), peak_rss_mb(game.proc.pid)

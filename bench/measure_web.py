@@ -37,7 +37,7 @@ os.environ["DUNMARROW_FONT"] = os.path.abspath(ARGS.font)
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
 from drive import engine_chromium, web_page, web_server  # noqa: E402
-from drive.game import Game, hold_right_from_start  # noqa: E402
+from drive.game import Game  # noqa: E402
 from drive.pictures import drop_heights  # noqa: E402
 from drive.timeline import load_timeline  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
@@ -105,7 +105,7 @@ def native(timeline):
     with XServer() as x:
         game = Game(x)
         try:
-            hold_right_from_start(game)
+            game.hold_right_from_start()
             time.sleep(1.0)
             t0, k0 = time.monotonic(), timeline[drop_heights(game.screenshot())]
             c0 = cpu_seconds([game.proc.pid])

@@ -121,9 +121,10 @@ class Game:
     def let_the_intro_go(self):
         """With a quick intro, its rests end now (and any still to come at
         once). The keyboard sees a key held before play by the X server's
-        auto-repeat (hold_right_from_start), so a key held in the intro is
-        let go with it only once the repeat has begun: every server here
-        starts it well within REPEAT_BEGUN, and the real intro gives it 11 s."""
+        auto-repeat (hold_right_from_start), so a key held in the intro is let
+        go with it only once the repeat has begun: every server here starts
+        it well within REPEAT_BEGUN, and the real intro gives it
+        INTRO_SECONDS."""
         if self.intro_let_go and not os.path.exists(self.intro_let_go):
             if self.held_in_the_intro is not None:
                 time.sleep(max(0.0, self.held_in_the_intro + REPEAT_BEGUN - time.monotonic()))
@@ -161,6 +162,27 @@ class Game:
             return True
         wait_until("a whole frame of play", whole, timeout, 0.005, seen=self.state_seen)
         return found[-1]
+
+    def hold_right_from_start(self):
+        """Holds Right from the intro on, so that the box moves from the first
+        ticks of play and never stands where it starts, under the drop that
+        falls there on tick 54, however slow the test itself is. The keyboard is
+        installed only as play begins and sees no key pressed before it; the X
+        server's auto-repeat presses a held key again and again, so the game
+        sees Right held within one repeat of its install."""
+        if self.window is None:
+            self.wait_for_window()
+        self.keys("keydown", "Right")
+        self.wait_for_play()
+
+        def box_moved():
+            picture = self.screenshot()
+            if picture.at(400, 590) != (0, 255, 0):
+                return False  # the window has moved, but shows no frame of play yet
+            x = box_x(picture)
+            return x is None or x > 400
+        wait_until("the box to answer the Right key held from the intro", box_moved, 10,
+                   seen=self.state_seen)
 
     def ticks_pass(self, count, timeout=10):
         """Returns the last frame of play, (picture, tick), once the game has
@@ -245,28 +267,6 @@ def wait_for_window_of(xserver, proc, timeout=10):
         return wait_until("the game window", find, timeout)
     except Timeout as timeout_error:
         raise Timeout(f"{timeout_error}; {xserver.describe()}") from None
-
-
-def hold_right_from_start(game):
-    """Holds Right from the intro on, so that the box moves from the first
-    ticks of play and never stands where it starts, under the drop that
-    falls there on tick 54, however slow the test itself is. The keyboard is
-    installed only as play begins and sees no key pressed before it; the X
-    server's auto-repeat presses a held key again and again, so the game
-    sees Right held within one repeat of its install."""
-    if game.window is None:
-        game.wait_for_window()
-    game.keys("keydown", "Right")
-    game.wait_for_play()
-
-    def box_moved():
-        picture = game.screenshot()
-        if picture.at(400, 590) != (0, 255, 0):
-            return False  # the window has moved, but shows no frame of play yet
-        x = box_x(picture)
-        return x is None or x > 400
-    wait_until("the box to answer the Right key held from the intro", box_moved, 10,
-               seen=game.state_seen)
 
 
 def with_a_bar_for(font, character, width, height):

@@ -7,7 +7,7 @@ each test, and its games."""
 import os
 import unittest
 
-from .game import GAME_BIN, Game, hold_right_from_start
+from .game import GAME_BIN, Game
 from .xserver import XServer
 
 
@@ -30,9 +30,6 @@ class GameTestCase(unittest.TestCase):
         game = Game(self.x, **kwargs)
         self.addCleanup(game.close)
         return game
-
-    def hold_right_from_start(self, game):
-        hold_right_from_start(game)
 
     def quit_with_escape(self, game):
         """Lets go of the arrows, presses and releases Escape, dismisses the

@@ -24,8 +24,8 @@ from .intro import Look
 from .pictures import Picture
 # The intro flips its screens (the title card, then each countdown word) and
 # rests on the last before play: the game's timer starts no sooner.
-from .scene import INTRO_SCREENS, LAST_REST
-from .waits import wait_until
+from .scene import INTRO_RESTS, INTRO_SCREENS, LAST_REST
+from .waits import Timeout, wait_until
 
 
 # Whether the canvas shows anything but black.
@@ -89,7 +89,7 @@ RECORD_FLIPS = """
 
 
 class Page:
-    """One load of the game's page in a browser (web_engines.py). The game
+    """One load of the game's page in a browser (engines.py). The game
     runs once, from the start gate: start() passes it with a click, as a
     player does."""
 
@@ -285,6 +285,58 @@ class Page:
         return (f"the page {self.state()!r}, exit status {self.exit_status()!r}, "
                 f"the box {box}, the console {self.console()!r}")
 
+    def hold_the_intro(self):
+        """Holds the intro's waits of a page not yet started (a quick intro): the
+        title card shows and stays until let_the_intro_go, and the rest of the
+        intro then passes at once."""
+        self.js(HOLD_THE_INTRO, sorted({seconds * 1000 for seconds, _ in INTRO_RESTS}))
+
+    def wait_for_title_card(self, timeout=30):
+        """Waits for the intro's first screen: the game has its display, and
+        keys reach it from now on. The title card is the first frame the
+        game hands over, so on a page that stamps its frames the wait reads
+        a count and costs the page nothing, where a whole picture of the
+        canvas ten times a second is work the page shares a busy machine
+        with. On a page taken as it was, it looks for ink."""
+        shown = self.flip_count if self.records_flips() else lambda: self.js(ANY_INK)
+        wait_until("the title card", shown, timeout, 0.1, seen=self.state_seen)
+
+    def hold_from_before_play(self, press):
+        """Holds a key (press() puts it or a finger down) from the title card
+        on, so the game reads it held from its first tick: the box never
+        stands where it starts, under the drop that falls there on tick 54,
+        however slow the test itself is. Returns what wait_for_play does,
+        once the box is seen to have moved."""
+        self.wait_for_title_card()
+        press()
+        began = self.wait_for_play()  # lets a held intro go
+        # The box starts at x 400 and moves 5 a tick.
+        if (self.box_x() or 805) <= 400:
+            raise AssertionError("the box did not answer the key held from before play")
+        return began
+
+    def let_the_intro_go(self):
+        """With a quick intro, its rests end now (and any still to come at once)."""
+        self.js(LET_THE_INTRO_GO)
+
+    def wait_for_play(self, timeout=20):
+        """Waits for the first frame of the game, watching one pixel of the
+        ground band, and returns when it was seen, on the page's clock. A
+        quick intro is let go first."""
+        self.let_the_intro_go()
+
+        def ground_band():
+            stamp, colour = self.pixel(400, 590)
+            return stamp if colour == (0, 255, 0) else None
+
+        try:
+            return wait_until("the first frame of the game", ground_band, timeout, 0.005)
+        except Timeout as error:
+            raise Timeout(f"{error}; the page's console says: {self.console()!r}") from None
+
+    def hold_right_from_start(self):
+        return self.hold_from_before_play(lambda: self.keys("keydown", "Right"))
+
 
 def sleep_until(page, page_time):
     """Sleeps until the page's clock reads page_time (seconds). The page is
@@ -293,3 +345,37 @@ def sleep_until(page, page_time):
     left = page_time - page.now()
     if left > 0:
         time.sleep(left)
+
+
+# The intro rests on the title card and on each word of the countdown
+# (the scene's rests), each rest a timeout of the page of just that length.
+# This holds every timeout of those lengths from now on until the test lets
+# them go, and then runs them, and any after them, at once. The game's own
+# waits in play are a tick long at most, and the driver's own timeouts are
+# longer, so nothing else changes: the timer, and with it play, starts after
+# the intro as ever.
+HOLD_THE_INTRO = """
+    const lengths = arguments[0];
+    if (!window.dunmarrowIntroWaits) {
+        const setTimeoutAsEver = window.setTimeout.bind(window);
+        const waits = {held: [], letGo: false, setTimeoutAsEver};
+        window.dunmarrowIntroWaits = waits;
+        window.setTimeout = function (handler, ms, ...rest) {
+            if (!lengths.includes(ms)) {
+                return setTimeoutAsEver(handler, ms, ...rest);
+            }
+            if (waits.letGo) {
+                return setTimeoutAsEver(handler, 0, ...rest);
+            }
+            waits.held.push(() => handler(...rest));
+            return 0;
+        };
+    }"""
+LET_THE_INTRO_GO = """
+    const waits = window.dunmarrowIntroWaits;
+    if (waits && !waits.letGo) {
+        waits.letGo = true;
+        for (const run of waits.held.splice(0)) {
+            waits.setTimeoutAsEver(run, 0);
+        }
+    }"""

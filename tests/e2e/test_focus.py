@@ -87,7 +87,7 @@ class Focus(GameTestCase):
 
     def test_the_close_button_does_nothing_during_play(self):
         game = self.start_game()
-        self.hold_right_from_start(game)  # out of the drops' way
+        game.hold_right_from_start()  # out of the drops' way
         _, before = game.frame_of_play()
         self.x.request_close(game.window)
         # Half a second of ticks on: the game plays on, with no box.

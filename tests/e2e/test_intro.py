@@ -34,7 +34,7 @@ class IntroSequence(GameTestCase):
         assert_rests(self, seen.changes, delta=0.25)
 
         # Play begins: Escape from the intro left no trace, so the game goes on.
-        self.hold_right_from_start(game)
+        game.hold_right_from_start()
         game.ticks_pass(60)
         self.assertIsNone(game.message_box())
         self.assertIsNone(game.proc.poll())

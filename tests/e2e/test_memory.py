@@ -32,7 +32,7 @@ class MemoryInPlay(GameTestCase):
 
     def test_a_minute_of_play_leaves_resident_memory_flat(self):
         game = self.start_game()
-        self.hold_right_from_start(game)
+        game.hold_right_from_start()
 
         samples = []
         for _ in range(60):

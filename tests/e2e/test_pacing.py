@@ -60,7 +60,7 @@ class Pacing(GameTestCase):
 
     def test_ten_seconds_are_600_ticks_and_those_queued_while_stopped_are_worked_off(self):
         game = self.start_game()
-        self.hold_right_from_start(game)
+        game.hold_right_from_start()
         # The first frames are slow while the software renderer compiles its
         # shaders; the ticks that queue meanwhile are worked off right after.
         # Measure once that is over.

@@ -33,7 +33,7 @@ class Play(GameTestCase):
 
     def test_holding_right_runs_off_past_780_and_plays_on_until_escape(self):
         game = self.start_game()
-        self.hold_right_from_start(game)
+        game.hold_right_from_start()
         # 5 px a tick from 400: gone past the right edge in well under 2 s.
         wait_until("the box to leave the window",
                    lambda: game.screenshot().bounds(is_box_red, (0, 500, 799, 560)) is None, 10,

@@ -8,7 +8,7 @@ import concurrent.futures
 import time
 import unittest
 
-from drive.game import FAILED_EXIT, Game, hold_right_from_start
+from drive.game import FAILED_EXIT, Game
 from drive.game_case import GameTestCase
 from drive.waits import Timeout, run
 from drive.xserver import XServer
@@ -27,7 +27,7 @@ def lose_the_display(phase, how):
             if phase == "intro":
                 time.sleep(1.0)
             elif phase == "play":
-                hold_right_from_start(game)
+                game.hold_right_from_start()
             elif phase == "box":
                 game.wait_for_play()
                 game.wait_for_message_box()

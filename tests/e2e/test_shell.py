@@ -21,7 +21,7 @@ class PlayAndLeave(GameTestCase):
         game = self.start_game()
         game.wait_for_window()
         self.assertEqual(self.x.geometry(game.window)[2:], (800, 600))
-        self.hold_right_from_start(game)
+        game.hold_right_from_start()
         self.assertEqual(self.x.geometry(game.window), (*PLAY_POSITION, 800, 600))
 
         # Escape held: nothing happens until it is released, play goes on.

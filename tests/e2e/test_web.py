@@ -35,7 +35,7 @@ class WebGame(WebTestCase):
 
     def test_escape_brings_the_box_and_return_ends_the_game_with_status_0(self):
         page = self.open_page()
-        self.hold_right_from_start(page)
+        page.hold_right_from_start()
         page.keys("keydown", "Escape")
         page.frames_pass(20)
         self.assertIsNone(page.message_box(), "Escape acts when it is released")
@@ -54,7 +54,7 @@ class WebGame(WebTestCase):
 
     def test_standing_still_slot_6_hits_on_tick_54_and_the_box_comes_up(self):
         page = self.open_page()
-        self.wait_for_play(page)
+        page.wait_for_play()
         self.assertEqual(page.wait_for_message_box()[1], GAME_OVER_BOX[1])
         # The last frame is the hit's: slot 6 just inside the box.
         _, picture = page.canvas()
@@ -82,7 +82,7 @@ class WebGame(WebTestCase):
         # and still on the canvas: standing there, nothing can hit it. The
         # page sees that moment itself, within a frame.
         page.lose_focus_once_the_box_reaches(745)
-        self.hold_right_from_start(page)
+        page.hold_right_from_start()
         wait_until("the focus to leave", page.focus_left_at, 10, seen=page.state_seen)
         # The game hears the blur on its next tick: a few frames on, the box
         # stands, and half a second of the game's frames later it still does.
@@ -117,7 +117,7 @@ class WebGame(WebTestCase):
 def hit_frame(test, page):
     """The canvas while the game-over box is up, standing still: the hit's
     frame, tick 54, with the score line of tick 53."""
-    test.wait_for_play(page)
+    page.wait_for_play()
     test.assertEqual(page.wait_for_message_box()[1], GAME_OVER_BOX[1])
     picture = page.canvas()[1]
     test.assertEqual(tick_shown(test, picture), 54)
@@ -174,10 +174,10 @@ class LostDisplay(WebTestCase):
 
     def test_a_lost_context_ends_the_game_at_once_with_status_1(self):
         def in_play(page):
-            self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+            page.hold_from_before_play(lambda: page.keys("keydown", "Right"))
 
         def box_up(page):
-            self.wait_for_play(page)
+            page.wait_for_play()
             page.wait_for_message_box()
 
         for when, reach in (("mid-play", in_play), ("with the game-over box up", box_up)):
@@ -208,7 +208,7 @@ class LostDisplay(WebTestCase):
         # does: empties the canvas and says it is back, on the title card,
         # which stays still while the intro's waits are held.
         page = self.open_page(query="?drawing=memory")
-        self.wait_for_title_card(page)
+        page.wait_for_title_card()
         _, before = page.canvas()
         page.js("""
             const canvas = document.getElementById('canvas');

@@ -157,14 +157,14 @@ class WebPage(WebTestCase):
             page = Page(self.browser)
             page.wait_for_state("waiting")
             page.start()
-            self.wait_for_title_card(page)
+            page.wait_for_title_card()
 
         for key in ("Space", "Return"):
             with self.subTest(f"{key} on the focused Play again"):
                 # As a keyboard player presses a button: Tab to it, then
                 # Space or Return.
                 page = self.open_page()
-                self.wait_for_play(page)
+                page.wait_for_play()
                 self.quit_with_escape(page)
                 page.wait_for_state("ended")
                 page.js("document.getElementById('play-again').focus();")
@@ -191,7 +191,7 @@ class WebPage(WebTestCase):
                 page.wait_for_start()
                 self.assertEqual(page.state(), "running")
                 self.assertEqual(page.js("return document.activeElement.id;"), "canvas")
-                self.wait_for_title_card(page)
+                page.wait_for_title_card()
 
     def test_touch_controls_steer_the_box_and_end_the_game(self):
         self.needs("touch", "screens")
@@ -201,7 +201,7 @@ class WebPage(WebTestCase):
         page.tap("canvas")
         right, left = page.centre("control-right"), page.centre("control-left")
         # Held from before play, Right runs the box past the last drop's column.
-        self.hold_from_before_play(page, lambda: page.touch("touchStart", [(1, *right)]))
+        page.hold_from_before_play(lambda: page.touch("touchStart", [(1, *right)]))
         wait_until("the box past the last column", lambda: (page.box_x() or 0) >= 750, 10, 0,
                    seen=page.state_seen)
         # The finger slides off the button, onto the game: the box stops.
@@ -258,7 +258,7 @@ class WebPage(WebTestCase):
         page = Page(self.browser)
         page.wait_for_state(state)
         if state == "waiting" and self.quick_intro:
-            self.hold_the_intro(page)
+            page.hold_the_intro()
         self.browser.leave_frame()
         return page
 
@@ -267,7 +267,7 @@ class WebPage(WebTestCase):
         self.browser.click("game")  # the portal's player clicks into the game
         self.browser.enter_frame("game")
         page.wait_for_start()
-        self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+        page.hold_from_before_play(lambda: page.keys("keydown", "Right"))
         page.keys("keyup", "Right")
         page.keys("key", "Down")
         page.keys("key", "Space")
@@ -298,7 +298,7 @@ class WebPage(WebTestCase):
                     self.assertTrue(page.js(SHOWN, "stalled"), "the page said nothing")
                 elif cors:
                     page.start()
-                    self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+                    page.hold_from_before_play(lambda: page.keys("keydown", "Right"))
                     page.keys("keyup", "Right")
                     self.assert_no_console_errors(page)
                 else:
@@ -333,10 +333,10 @@ class WebPage(WebTestCase):
         self.server.close()
         self.browser.reload()
         page = Page(self.browser)
-        self.hold_the_intro(page)
+        page.hold_the_intro()
         page.start()
-        self.wait_for_title_card(page)
-        self.wait_for_play(page)
+        page.wait_for_title_card()
+        page.wait_for_play()
         return page
 
     def test_offline_after_one_visit_then_a_new_build_replaces_the_old(self):
@@ -376,7 +376,7 @@ class WebPage(WebTestCase):
         self.server.close()
         self.server = Server(self.folder, handler=GzipEncoded)
         page = self.open_page()
-        self.hold_from_before_play(page, lambda: page.keys("keydown", "Right"))
+        page.hold_from_before_play(lambda: page.keys("keydown", "Right"))
         page.keys("keyup", "Right")
         self.assert_no_console_errors(page)
 

@@ -125,7 +125,7 @@ class BackInFront(WebTestCase):
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
         page.start()
-        self.hold_right_from_start(page)
+        page.hold_right_from_start()
         # Two seconds of play on time, at least, before the tab goes behind
         # (a quick intro has its last rest pass at once).
         sleep_until(page, page.flips(0, INTRO_SCREENS)[-1] + LAST_REST + 2.0)

@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 
 from drive.desktop_sessions import GnomeShellSession
-from drive.game import FAILED_EXIT, hold_right_from_start, install_font
+from drive.game import FAILED_EXIT, install_font
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import tick_shown
@@ -231,7 +231,7 @@ class WindowsBuild(WindowsZip, GameTestCase):
                 held.append(now)
         assert_intro_screens(self, watch_intro(self, game, hold_right_once_the_card_shows).screens)
 
-        hold_right_from_start(game)  # keeps the box out of harm's way
+        game.hold_right_from_start()  # keeps the box out of harm's way
         _, first = game.frame_of_play(timeout=30)
         wait_until("the drops to fall on", lambda: game.frame_of_play(timeout=30)[1] > first,
                    30, 0, seen=game.state_seen)
