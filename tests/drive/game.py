@@ -25,7 +25,7 @@ from .intro import Look
 from .pictures import GROUND_BAND, box_x, drop_heights, is_ground_green
 from .scene import BOX_TITLE, INTRO_SECONDS, PLAY_POSITION
 from .timeline import play_timeline
-from .waits import Timeout, run, wait_until
+from .waits import Timeout, deadline, run, wait_until
 
 GAME_BIN = os.environ.get("DUNMARROW_BIN", "")
 GAME_FONT = os.environ.get("DUNMARROW_FONT", "")
@@ -237,9 +237,9 @@ class Game:
     def wait_for_exit(self, timeout=10):
         """Waits for the game to end; returns its status and keeps its standard error."""
         try:
-            _, err = self.proc.communicate(timeout=timeout)
+            _, err = self.proc.communicate(timeout=deadline(timeout))
         except subprocess.TimeoutExpired:
-            raise Timeout(f"the game did not exit within {timeout} s")
+            raise Timeout(f"the game did not exit within {deadline(timeout)} s")
         self.stderr = err.decode(errors="replace")
         return self.proc.returncode
 

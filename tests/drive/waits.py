@@ -3,10 +3,23 @@
 
 """Waiting on what the game or the page shows, and running the tools that
 look: every wait is on a condition with a deadline, and a timeout says
-what was seen last."""
+what was seen last.
 
+Every deadline is written for a machine of this project's kind, at
+scripts/test's slots a core; DUNMARROW_DEADLINE_SCALE (a number, 1 unless
+set) stretches them all at once for a slower one, without a test's own
+waits changing what they check."""
+
+import os
 import subprocess
 import time
+
+DEADLINE_SCALE = float(os.environ.get("DUNMARROW_DEADLINE_SCALE", "1"))
+
+
+def deadline(seconds):
+    """A deadline of seconds on this machine, as DUNMARROW_DEADLINE_SCALE sets it."""
+    return seconds * DEADLINE_SCALE
 
 
 class Timeout(AssertionError):
@@ -17,12 +30,13 @@ def wait_until(what, condition, timeout, interval=0.02, seen=None):
     """Polls condition() until it returns something truthy, and returns that.
     On a timeout the error says what it waited for and, where seen() is
     given, what seen() says was there instead."""
-    deadline = time.monotonic() + timeout
+    timeout = deadline(timeout)
+    ends = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
-        if time.monotonic() > deadline:
+        if time.monotonic() > ends:
             message = f"timed out after {timeout:.1f} s waiting for {what}"
             if seen is not None:
                 try:
@@ -34,7 +48,8 @@ def wait_until(what, condition, timeout, interval=0.02, seen=None):
 
 
 def run(args, env, check=True, input_bytes=None):
-    result = subprocess.run(args, env=env, capture_output=True, input=input_bytes, timeout=30)
+    result = subprocess.run(args, env=env, capture_output=True, input=input_bytes,
+                            timeout=deadline(30))
     if check and result.returncode != 0:
         raise AssertionError(f"{args[0]} failed: {result.stderr.decode(errors='replace')}")
     return result
