@@ -47,6 +47,17 @@ def wait_until(what, condition, timeout, interval=0.02, seen=None):
         time.sleep(interval)
 
 
+def sh(*args, timeout=600, **kwargs):
+    """Runs a command to its end and returns its output; one that fails
+    raises, with what it said."""
+    result = subprocess.run(args, capture_output=True, text=True, timeout=deadline(timeout),
+                            **kwargs)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(args)} failed ({result.returncode}):\n"
+                             f"{result.stdout}{result.stderr}")
+    return result.stdout
+
+
 def run(args, env, check=True, input_bytes=None):
     result = subprocess.run(args, env=env, capture_output=True, input=input_bytes,
                             timeout=deadline(30))

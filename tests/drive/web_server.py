@@ -40,6 +40,19 @@ class AllowingModules(QuietHandler):
         super().end_headers()
 
 
+class GzipEncoded(QuietHandler):
+    """Serves a .gz file as the file it holds, sent with Content-Encoding:
+    gzip."""
+
+    def guess_type(self, path):
+        return super().guess_type(path[:-3] if path.endswith(".gz") else path)
+
+    def end_headers(self):
+        if self.path.split("?", 1)[0].endswith(".gz"):
+            self.send_header("Content-Encoding", "gzip")
+        super().end_headers()
+
+
 class _Httpd(http.server.ThreadingHTTPServer):
     allow_reuse_address = True  # a server started again on its port
     daemon_threads = True

@@ -20,7 +20,7 @@ import unittest
 from drive.desktop_sessions import FromTheLauncher, GnomeShellSession
 from drive.scene import BOX_TITLE
 from drive.game_case import GameTestCase
-from drive.waits import wait_until
+from drive.waits import sh, wait_until
 
 BUILD_DIR = os.environ.get("DUNMARROW_BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR", "")
@@ -28,14 +28,6 @@ APP_ID = "org.dunmarrow.Dunmarrow"
 MAINTAINER = "Dunmarrow Test Builder <builder@dunmarrow.invalid>"
 FONT_PACKAGE_FILE = "/usr/share/fonts/truetype/paratype/PTN57F.ttf"
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"  # Debian's, for users
-
-
-def sh(*args, **kwargs):
-    result = subprocess.run(args, capture_output=True, text=True, timeout=600, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(args)} failed ({result.returncode}):\n"
-                             f"{result.stdout}{result.stderr}")
-    return result.stdout
 
 
 def project_version():

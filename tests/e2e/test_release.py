@@ -22,6 +22,8 @@ import tempfile
 import unittest
 import zipfile
 
+from drive.waits import deadline, sh
+
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR", "")
 VENDOR_DIR = os.environ.get("DUNMARROW_VENDOR_DIR", "")
 MAINTAINER = "Dunmarrow Release Tester <release@dunmarrow.invalid>"
@@ -61,15 +63,7 @@ WINDOWS_DLLS = {"comdlg32.dll", "gdi32.dll", "kernel32.dll", "opengl32.dll", "sh
 
 
 def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, timeout=1200, **kwargs)
-
-
-def sh(*args, **kwargs):
-    result = run(args, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(args)} failed ({result.returncode}):\n"
-                             f"{result.stdout}{result.stderr}")
-    return result.stdout
+    return subprocess.run(args, capture_output=True, text=True, timeout=deadline(1200), **kwargs)
 
 
 def release_env(**changes):
@@ -96,7 +90,7 @@ class Release(unittest.TestCase):
             clone = cls.clone(name)
             out = os.path.join(cls.scratch, name, "dist")
             sh("sh", "-c", f'umask {umask} && exec scripts/release "$0"', out, cwd=clone,
-               env=release_env())
+               env=release_env(), timeout=1200)
             cls.releases[name] = out
 
     @classmethod

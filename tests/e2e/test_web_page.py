@@ -28,7 +28,8 @@ from drive.scene import GAME_OVER_BOX
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import ANY_INK, Page
-from drive.web_server import WEB_ZIP, AllowingModules, QuietHandler, Server, serve_the_zip, unpack
+from drive.web_server import (WEB_ZIP, AllowingModules, GzipEncoded, QuietHandler, Server,
+                               serve_the_zip, unpack)
 from drive.xserver import XServer
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
@@ -40,19 +41,6 @@ CONTROLS = ("control-left", "control-right", "control-end")
 SCREENS = [(320, 568, True), (390, 844, True), (844, 390, True), (768, 1024, True),
            (1024, 768, False), (1366, 768, False), (1920, 1080, False), (3840, 2160, False)]
 PHONE = (390, 844, True)
-
-class GzipEncoded(QuietHandler):
-    """Serves a .gz file as the file it holds, sent with Content-Encoding:
-    gzip."""
-
-    def guess_type(self, path):
-        return super().guess_type(path[:-3] if path.endswith(".gz") else path)
-
-    def end_headers(self):
-        if self.path.split("?", 1)[0].endswith(".gz"):
-            self.send_header("Content-Encoding", "gzip")
-        super().end_headers()
-
 
 # Whether the element of this id is shown, and its text.
 SHOWN = """

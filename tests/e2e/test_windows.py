@@ -14,22 +14,18 @@ import re
 import shutil
 import struct
 import subprocess
-import tempfile
 import time
 import unittest
 import xml.etree.ElementTree as ElementTree
-import zipfile
 
 from drive.desktop_sessions import GnomeShellSession
 from drive.game import FAILED_EXIT, install_font
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import tick_shown
-from drive.scene import PLAY_POSITION
 from drive.waits import wait_until
-from drive.xserver import XServer
+from drive.windows import WindowsZip
 
-WINDOWS_ZIP = os.environ.get("DUNMARROW_WINDOWS_ZIP", "")
 VERSION = os.environ.get("DUNMARROW_VERSION", "")
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OBJDUMP = "i686-w64-mingw32-objdump"
@@ -42,13 +38,6 @@ WAITING_LINE = "press any key to close this window"
 WINDOWS_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "ole32.dll",
                 "opengl32.dll", "shell32.dll", "shlwapi.dll", "winmm.dll", "comdlg32.dll",
                 "advapi32.dll", "comctl32.dll"}
-
-
-def inside_a_frame_at_the_play_position(position):
-    """Wine puts the window's frame at the play position; its inside is a
-    border's width to the right and a title bar's height lower."""
-    (x, y), (frame_x, frame_y) = position, PLAY_POSITION
-    return frame_x <= x <= frame_x + 10 and frame_y <= y <= frame_y + 40
 
 
 def objdump(path):
@@ -103,40 +92,6 @@ def read_text(picture, path):
     out = subprocess.run(["tesseract", path, "-"], capture_output=True, text=True,
                          check=True).stdout
     return ["".join(line.split()) for line in out.splitlines() if line.strip()]
-
-
-class WindowsZip:
-    """The zip unpacked and a fresh Wine prefix, once for a test class."""
-
-    @classmethod
-    def setUpClass(cls):
-        if not WINDOWS_ZIP or not os.path.isfile(WINDOWS_ZIP):
-            raise AssertionError(f"DUNMARROW_WINDOWS_ZIP does not name the zip: {WINDOWS_ZIP!r}")
-        cls.scratch = tempfile.mkdtemp(prefix="dunmarrow-windows-")
-        unpacked = os.path.join(cls.scratch, "unpacked")
-        with zipfile.ZipFile(WINDOWS_ZIP) as archive:
-            archive.extractall(unpacked)
-        (top,) = os.listdir(unpacked)
-        cls.folder = os.path.join(unpacked, top)
-        cls.exe = os.path.join(cls.folder, "dunmarrow.exe")
-        # A fresh prefix with nothing installed in it.
-        cls.wine_env = {"WINEPREFIX": os.path.join(cls.scratch, "prefix"), "WINEDEBUG": "-all",
-                        "WINEDLLOVERRIDES": "mscoree,mshtml="}  # no Mono or Gecko prompts
-        with XServer() as x:
-            subprocess.run(["wineboot", "-i"], env=dict(x.env, **cls.wine_env), check=True,
-                           capture_output=True, timeout=180)
-            subprocess.run(["wineserver", "-w"], env=dict(x.env, **cls.wine_env), timeout=60)
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **cls.wine_env), timeout=60)
-        shutil.rmtree(cls.scratch, ignore_errors=True)
-
-    def start_windows_game(self, folder=None):
-        return self.start_game(command=["wine", self.exe if folder is None
-                                        else os.path.join(folder, "dunmarrow.exe")],
-                               workdir=folder or self.folder, extra_env=self.wine_env,
-                               play_position=inside_a_frame_at_the_play_position)
 
 
 class WindowsBuild(WindowsZip, GameTestCase):
