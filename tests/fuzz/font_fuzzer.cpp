@@ -2,28 +2,33 @@
 // SPDX-License-Identifier: MIT
 
 // A libFuzzer target for the one file the game reads: its font. Each input
-// is loaded as the game loads Advert-Regular.ttf (same size and flags),
-// then every printable ASCII character is drawn and measured, which covers
-// every text and digit the game draws. A damaged font must either fail to
-// load or draw; a crash, a hang or a sanitizer report is a fault.
-// Built and run by scripts/fuzz-font.
+// is written to a file and taken as the game takes Advert-Regular.ttf: its
+// glyphs checked against the glyph cache, then loaded at the game's size
+// with its flags; then every printable ASCII character is drawn and
+// measured, which covers every text and digit the game draws. A damaged
+// font must either be refused or draw; a crash, a hang or a sanitizer
+// report is a fault. Built and run by scripts/fuzz-font.
 
+#include "shell/font_check.h"
 #include "shell/start_up.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
-#include <allegro5/allegro_memfile.h>
 #include <allegro5/allegro_ttf.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
-// The library and a memory bitmap to draw on, made once for the process.
-ALLEGRO_BITMAP* set_up() {
+// The library and a memory bitmap to draw on, made once for the process;
+// returns the file each input is written to.
+std::string set_up() {
     if (!al_init() || !al_init_font_addon() || !al_init_ttf_addon()) {
         std::abort();
     }
@@ -33,7 +38,20 @@ ALLEGRO_BITMAP* set_up() {
         std::abort();
     }
     al_set_target_bitmap(target);
-    return target;
+    // A file of this process's own: FreeType maps the file it opens, and one
+    // rewritten by another fuzzer meanwhile would fault the mapping.
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr ? folder : "/tmp") + "/font-fuzzer-" +
+           std::to_string(getpid()) + ".ttf";
+}
+
+bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
 }
 
 std::string every_printable_character() {
@@ -48,23 +66,16 @@ std::string every_printable_character() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // libFuzzer's entry point carries no state of its own.
-    static ALLEGRO_BITMAP* const target = set_up();
+    static const std::string path = set_up();
     static const std::string text = every_printable_character();
-    (void)target;
 
-    // A memory file cannot be empty; the game's empty file fails at
-    // FreeType's first read, as any too-short one does.
-    if (size == 0) {
+    if (!write_file(path, data, size)) {
+        std::abort();
+    }
+    if (!glyphs_fit_the_glyph_cache(path.c_str(), font_size)) {
         return 0;
     }
-    ALLEGRO_FILE* file =
-        al_open_memfile(const_cast<std::uint8_t*>(data), static_cast<std::int64_t>(size), "r");
-    if (file == nullptr) {
-        return 0;
-    }
-    // The font owns the file from here on: FreeType closes it when the face
-    // cannot be opened, and the font when it is destroyed.
-    ALLEGRO_FONT* font = al_load_ttf_font_f(file, font_file, font_size, font_flags);
+    ALLEGRO_FONT* font = al_load_font(path.c_str(), font_size, font_flags);
     if (font == nullptr) {
         return 0;
     }
