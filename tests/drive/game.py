@@ -204,10 +204,13 @@ class Game:
 
     # --- the game-over box -------------------------------------------------
     def message_box(self):
+        """The game-over box while it is up, by its window's id, else None
+        (a web Page gives its element's id)."""
         found = self.x.windows_named(BOX_TITLE)
         return found[0] if found else None
 
     def wait_for_message_box(self, timeout=10):
+        """Waits for the game-over box; returns what message_box() does."""
         def shown():
             box = self.message_box()
             if box is None and self.proc.poll() is not None:

@@ -268,15 +268,24 @@ class Page:
         return int(wait_until("the game to end", self.exit_status, timeout, seen=self.state_seen))
 
     def message_box(self):
-        """The box's title, heading and text while it is open, else None."""
+        """The game-over box while it is open, by its element's id, else None
+        (a desktop Game gives its window's id)."""
         return self.js("""
             const box = document.getElementById('message-box');
-            if (!box.open) return null;
-            return ['title', 'heading', 'text'].map(
-                part => document.getElementById('message-box-' + part).textContent);""")
+            return box.open ? box.id : null;""")
 
     def wait_for_message_box(self, timeout=10):
+        """Waits for the game-over box; returns what message_box() does."""
         return wait_until("the game-over box", self.message_box, timeout, seen=self.state_seen)
+
+    def message_box_words(self):
+        """The open box's title, heading and text, as the player reads them
+        (the page's own box; a desktop's is the system's, with no words to
+        read), else None."""
+        return self.js("""
+            if (!document.getElementById('message-box').open) return null;
+            return ['title', 'heading', 'text'].map(
+                part => document.getElementById('message-box-' + part).textContent);""")
 
     def state_seen(self):
         """What a timeout says of the page: its state, the box, the console."""

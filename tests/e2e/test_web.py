@@ -41,7 +41,8 @@ class WebGame(WebTestCase):
         self.assertIsNone(page.message_box(), "Escape acts when it is released")
         self.assertIsNone(page.exit_status())
         page.keys("keyup", "Escape")
-        self.assertEqual(page.wait_for_message_box(), GAME_OVER_BOX)
+        page.wait_for_message_box()
+        self.assertEqual(page.message_box_words(), GAME_OVER_BOX)
         self.assertIsNone(page.exit_status(), "the game ended before the box was dismissed")
         page.keys("key", "Return")
         self.assertEqual(page.wait_for_exit(), 0)
@@ -55,7 +56,8 @@ class WebGame(WebTestCase):
     def test_standing_still_slot_6_hits_on_tick_54_and_the_box_comes_up(self):
         page = self.open_page()
         page.wait_for_play()
-        self.assertEqual(page.wait_for_message_box()[1], GAME_OVER_BOX[1])
+        page.wait_for_message_box()
+        self.assertEqual(page.message_box_words()[1], GAME_OVER_BOX[1])
         # The last frame is the hit's: slot 6 just inside the box.
         _, picture = page.canvas()
         self.assertEqual(tick_shown(self, picture), 54)
@@ -118,7 +120,8 @@ def hit_frame(test, page):
     """The canvas while the game-over box is up, standing still: the hit's
     frame, tick 54, with the score line of tick 53."""
     page.wait_for_play()
-    test.assertEqual(page.wait_for_message_box()[1], GAME_OVER_BOX[1])
+    page.wait_for_message_box()
+    test.assertEqual(page.message_box_words()[1], GAME_OVER_BOX[1])
     picture = page.canvas()[1]
     test.assertEqual(tick_shown(test, picture), 54)
     return picture

@@ -222,7 +222,8 @@ class WebPage(WebTestCase):
         page.frames_pass(20)
         self.assertIsNone(page.message_box(), "End acted before the finger lifted")
         page.touch("touchEnd", [])
-        self.assertEqual(page.wait_for_message_box(), GAME_OVER_BOX)
+        page.wait_for_message_box()
+        self.assertEqual(page.message_box_words(), GAME_OVER_BOX)
         page.tap("message-box-ok")
         self.assertEqual(page.wait_for_exit(), 0)
 
