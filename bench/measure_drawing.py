@@ -39,7 +39,7 @@ arguments.add_argument("--engines", default="chromium,webkit,firefox")
 ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-from drive import engines, web_page, web_server  # noqa: E402
+from drive import engines, scene, web_page, web_server  # noqa: E402
 from drive.pictures import drop_heights  # noqa: E402
 from drive.timeline import load_timeline  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
@@ -64,10 +64,10 @@ def play(engine, drawing, timeline, folder=None):
         page.start()
         if timeline is None:
             wait_until("the floor's first frame",
-                               lambda: page.pixel(400, 530)[1] == (255, 0, 0), 30, 0.05)
+                               lambda: page.pixel(400, 530)[1] == scene.PLAYER_RED, 30, 0.05)
         else:
             wait_until("the first frame of the game",
-                               lambda: page.pixel(400, 590)[1] == (0, 255, 0), 30, 0.01)
+                               lambda: page.pixel(400, 590)[1] == scene.GROUND_GREEN, 30, 0.01)
             page.keys("keydown", "Right")
         time.sleep(1.0)
         pids = process_tree(engine_root(browser))

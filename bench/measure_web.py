@@ -36,7 +36,7 @@ os.environ["DUNMARROW_BIN"] = os.path.abspath(ARGS.game)
 os.environ["DUNMARROW_FONT"] = os.path.abspath(ARGS.font)
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-from drive import engine_chromium, web_page, web_server  # noqa: E402
+from drive import engine_chromium, scene, web_page, web_server  # noqa: E402
 from drive.game import Game  # noqa: E402
 from drive.pictures import drop_heights  # noqa: E402
 from drive.timeline import load_timeline  # noqa: E402
@@ -169,9 +169,9 @@ def play_in_the_page(folder, timeline):
         page.start()
         if timeline is None:
             wait_until("the floor's first frame",
-                               lambda: page.pixel(400, 530)[1] == (255, 0, 0), 20, 0.05)
+                               lambda: page.pixel(400, 530)[1] == scene.PLAYER_RED, 20, 0.05)
         else:
-            while page.pixel(400, 590)[1] != (0, 255, 0):
+            while page.pixel(400, 590)[1] != scene.GROUND_GREEN:
                 time.sleep(0.01)
             page.keys("keydown", "Right")
         time.sleep(1.0)

@@ -30,7 +30,7 @@ ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 os.environ["DUNMARROW_WEB_ENGINE"] = "chromium"
 
-from drive import engines, web_page, web_server  # noqa: E402
+from drive import engines, scene, web_page, web_server  # noqa: E402
 from drive.pictures import drop_heights  # noqa: E402
 from drive.timeline import load_timeline  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
@@ -52,7 +52,7 @@ def work_off():
         page = web_page.Page(browser, server.url, "?drawing=memory")
         page.start()
         wait_until("the first frame of the game",
-                           lambda: page.pixel(400, 590)[1] == (0, 255, 0), 40, 0.01)
+                           lambda: page.pixel(400, 590)[1] == scene.GROUND_GREEN, 40, 0.01)
         page.keys("keydown", "Right")  # out of the drops' way
         time.sleep(2.0)
         # The clock: the earliest start any look allows (a look sees a frame

@@ -7,6 +7,8 @@
 // showing each flipped frame the same way. Each tick it clears, draws one
 // rectangle and one line of text and flips; no intro, no rules. It runs
 // until the page is closed.
+#include "presentation/scene.h"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -16,6 +18,14 @@
 
 // Whether the page has the game draw in memory (the page's drawing.js).
 extern "C" int dunmarrow_draws_in_memory();
+
+namespace {
+
+ALLEGRO_COLOR colour(rgb c) {
+    return al_map_rgb(c.r, c.g, c.b);
+}
+
+} // namespace
 
 int main() {
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
@@ -50,9 +60,10 @@ int main() {
         if (event.type == ALLEGRO_EVENT_TIMER) {
             ALLEGRO_KEYBOARD_STATE keys;
             al_get_keyboard_state(&keys);
-            al_clear_to_color(al_map_rgb(0, 0, 0));
-            al_draw_filled_rectangle(395, 505, 415, 555, al_map_rgb(255, 0, 0));
-            al_draw_text(font, al_map_rgb(225, 0, 0), 215, 30, ALLEGRO_ALIGN_RIGHT, "Score : 0");
+            al_clear_to_color(colour(background_black));
+            al_draw_filled_rectangle(395, 505, 415, 555, colour(player_red));
+            al_draw_textf(font, colour(title_red), score_label.x, score_label.y,
+                          ALLEGRO_ALIGN_RIGHT, "%s0", score_label.text);
             al_flip_display();
         }
     }

@@ -23,7 +23,7 @@ import time
 
 from .intro import Look
 from .pictures import GROUND_BAND, box_x, drop_heights, is_ground_green
-from .scene import BOX_TITLE, INTRO_SECONDS, PLAY_POSITION
+from .scene import BOX_TITLE, GROUND_GREEN, INTRO_SECONDS, PLAY_POSITION
 from .timeline import play_timeline
 from .waits import Timeout, deadline, run, wait_until
 
@@ -177,7 +177,7 @@ class Game:
 
         def box_moved():
             picture = self.screenshot()
-            if picture.at(400, 590) != (0, 255, 0):
+            if picture.at(400, 590) != GROUND_GREEN:
                 return False  # the window has moved, but shows no frame of play yet
             x = box_x(picture)
             return x is None or x > 400

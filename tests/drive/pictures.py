@@ -4,6 +4,7 @@
 """Pictures of the game, from a window or the page's canvas, and what they
 show: the box, the drops, the ground, text."""
 
+from .scene import DROP_BLUE, GROUND_GREEN, PLAYER_RED, TITLE_RED
 from .timeline import drop_layout, play_timeline
 
 
@@ -53,23 +54,23 @@ class Picture:
 
 
 def is_text_red(r, g, b):
-    """Antialiased title-red text: red and nothing else."""
-    return r > 0 and g == 0 and b == 0 and r != 255
+    """Antialiased title-red text: red and nothing else, and not the box."""
+    return 0 < r <= TITLE_RED[0] and g == 0 and b == 0
 
 
 def is_box_red(r, g, b):
-    return (r, g, b) == (255, 0, 0)
+    return (r, g, b) == PLAYER_RED
 
 
 def is_drop_blue(r, g, b):
-    return (r, g, b) == (0, 0, 255)
+    return (r, g, b) == DROP_BLUE
 
 
 GROUND_BAND = (0, 555, 799, 599)
 
 
 def is_ground_green(r, g, b):
-    return (r, g, b) == (0, 255, 0)
+    return (r, g, b) == GROUND_GREEN
 
 
 # The rows the box stands on, from its top to the ground's first.

@@ -25,6 +25,10 @@ INTRO_SCREENS = len(INTRO_RESTS)
 INTRO_SECONDS = sum(seconds for seconds, _ in INTRO_RESTS)
 LAST_REST = INTRO_RESTS[-1][0]  # on the last word, before play
 PLAY_POSITION = tuple(SCENE["play_position"])  # where the window moves once the intro is over
+# The colours, as (r, g, b).
+COLOURS = {name: tuple(rgb) for name, rgb in SCENE["colours"].items()}
+TITLE_RED, GROUND_GREEN = COLOURS["title_red"], COLOURS["ground_green"]
+PLAYER_RED, DROP_BLUE = COLOURS["player_red"], COLOURS["drop_blue"]
 # The game-over box's title, heading and text.
 GAME_OVER_BOX = [SCENE["game_over_box"][part] for part in ("title", "heading", "text")]
 BOX_TITLE = GAME_OVER_BOX[0]

@@ -24,7 +24,7 @@ from .intro import Look
 from .pictures import Picture
 # The intro flips its screens (the title card, then each countdown word) and
 # rests on the last before play: the game's timer starts no sooner.
-from .scene import INTRO_RESTS, INTRO_SCREENS, LAST_REST
+from .scene import GROUND_GREEN, INTRO_RESTS, INTRO_SCREENS, LAST_REST
 from .waits import Timeout, wait_until
 
 
@@ -170,7 +170,7 @@ class Page:
     def look_at_intro(self):
         """One look for watch_intro: the canvas, and whether it shows play."""
         stamp, picture = self.canvas()
-        return Look(stamp, stamp, picture, None, picture.at(400, 590) == (0, 255, 0))
+        return Look(stamp, stamp, picture, None, picture.at(400, 590) == GROUND_GREEN)
 
     def record_flips(self):
         """From now on the page stamps each frame the game hands to the shown
@@ -336,7 +336,7 @@ class Page:
 
         def ground_band():
             stamp, colour = self.pixel(400, 590)
-            return stamp if colour == (0, 255, 0) else None
+            return stamp if colour == GROUND_GREEN else None
 
         try:
             return wait_until("the first frame of the game", ground_band, timeout, 0.005)

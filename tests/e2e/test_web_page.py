@@ -24,7 +24,7 @@ import zipfile
 from PIL import Image, ImageOps
 
 from drive import engine_webkit, engines
-from drive.scene import GAME_OVER_BOX
+from drive.scene import GAME_OVER_BOX, GROUND_GREEN, TITLE_RED
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import ANY_INK, Page
@@ -566,10 +566,10 @@ class WebKitWithoutWebDriver(unittest.TestCase):
         _, _, width, height = self.xserver.geometry(window)
         subprocess.run(["xdotool", "mousemove", "--window", str(window), str(width // 2),
                         str(height // 2), "click", "1"], env=self.xserver.env, check=True)
-        wait_until("the title card", lambda: shown((225, 0, 0)), 10, 0.2)
+        wait_until("the title card", lambda: shown(TITLE_RED), 10, 0.2)
         self.assert_status_line_painted(status_line, "Playing:", "Escape ends the game.")
         # The band across the whole game, not the green of the page's icon.
-        wait_until("the game's ground band", lambda: shown((0, 255, 0), width / 2), 20, 0.2)
+        wait_until("the game's ground band", lambda: shown(GROUND_GREEN, width / 2), 20, 0.2)
 
         # A box that stays where it starts is hit a second into play; Return
         # dismisses the game-over box once it is up (before, it does nothing).
