@@ -4,6 +4,7 @@
 // The cost of one frame on the real display: shapes, flip, clear and score
 // line, exactly as the main loop draws it. Prints the median and quartiles
 // over a few thousand frames. Needs an X server.
+#include "presentation/font.h"
 #include "presentation/frame_renderer.h"
 #include "rules/tick_rules.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ALLEGRO_DISPLAY* display = al_create_display(display_width, display_height);
-    ALLEGRO_FONT* font = al_load_font(argv[1], 40, ALLEGRO_TTF_NO_KERNING);
+    ALLEGRO_FONT* font = load_game_font(argv[1]);
     if (display == nullptr || font == nullptr) {
         std::fprintf(stderr, "frame_bench: no display or no font\n");
         return 1;

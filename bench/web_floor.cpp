@@ -7,6 +7,7 @@
 // showing each flipped frame the same way. Each tick it clears, draws one
 // rectangle and one line of text and flips; no intro, no rules. It runs
 // until the page is closed.
+#include "presentation/font.h"
 #include "presentation/scene.h"
 
 #include <allegro5/allegro.h>
@@ -42,7 +43,7 @@ int main() {
     al_init_font_addon();
     al_init_ttf_addon();
     al_init_primitives_addon();
-    ALLEGRO_FONT* font = al_load_font("Advert-Regular.ttf", 40, ALLEGRO_TTF_NO_KERNING);
+    ALLEGRO_FONT* font = load_game_font(font_file);
     if (font == nullptr) {
         std::fprintf(stderr, "web_floor: no font\n");
         return 1;

@@ -55,6 +55,11 @@ inline constexpr placed_text score_label{215, 30, drawn("Score : ")};
 inline constexpr placed_text level_label{700, 30, drawn("Level : ")};
 inline constexpr const char* digits = drawn("0123456789");
 
+// The font every text is drawn in, loaded from the working directory, and
+// its size in pixels (presentation/font.h loads it).
+inline constexpr const char* font_file = "Advert-Regular.ttf";
+inline constexpr int font_size = 40;
+
 // Where the window moves once the intro is over, for play.
 inline constexpr int play_x = 200;
 inline constexpr int play_y = 100;

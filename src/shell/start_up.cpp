@@ -3,6 +3,7 @@
 
 #include "shell/start_up.h"
 
+#include "presentation/font.h"
 #include "presentation/intro.h"
 #include "presentation/scene.h"
 #include "shell/font_check.h"
@@ -72,7 +73,7 @@ std::optional<started_game> start_up() {
         return fail("failed to initialize the font addons!", made);
     }
     if (is_regular_file(font_file) && glyphs_fit_the_glyph_cache(font_file, font_size)) {
-        made.font = al_load_font(font_file, font_size, font_flags);
+        made.font = load_game_font(font_file);
     }
     if (made.font == nullptr) {
         return fail(std::string("failed to load font ") + font_file + "!", made);

@@ -9,7 +9,6 @@
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
-#include <allegro5/allegro_ttf.h>
 
 #include <optional>
 
@@ -24,12 +23,6 @@ struct started_game {
     game_handles handles;
     game_state state;
 };
-
-// The file the game loads its font from, in the working directory, and how
-// (the font fuzzer loads it the same way).
-inline constexpr const char* font_file = "Advert-Regular.ttf";
-inline constexpr int font_size = 40;
-inline constexpr int font_flags = ALLEGRO_TTF_NO_KERNING;
 
 // Called by main once, first. Installs the library, opens the 800 x 600
 // window, loads the font, runs the intro, moves the window to (200, 100),

@@ -23,7 +23,7 @@ import time
 
 from .intro import Look
 from .pictures import GROUND_BAND, box_x, drop_heights, is_ground_green
-from .scene import BOX_TITLE, GROUND_GREEN, INTRO_SECONDS, PLAY_POSITION
+from .scene import BOX_TITLE, FONT_NAME, GROUND_GREEN, INTRO_SECONDS, PLAY_POSITION
 from .timeline import play_timeline
 from .waits import Timeout, deadline, run, wait_until
 
@@ -32,7 +32,6 @@ GAME_FONT = os.environ.get("DUNMARROW_FONT", "")
 FAULT_SHIM = os.environ.get("DUNMARROW_FAULT_SHIM", "")
 INTRO_SHIM = os.environ.get("DUNMARROW_INTRO_SHIM", "")
 
-FONT_NAME = "Advert-Regular.ttf"
 REPEAT_BEGUN = 2.0  # seconds: a key held this long auto-repeats on every X server here
 FAILED_EXIT = 255  # main returns -1 when start-up fails
 

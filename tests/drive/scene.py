@@ -24,6 +24,7 @@ INTRO_RESTS = ([(SCENE["title_card_rest"], "the title card")]
 INTRO_SCREENS = len(INTRO_RESTS)
 INTRO_SECONDS = sum(seconds for seconds, _ in INTRO_RESTS)
 LAST_REST = INTRO_RESTS[-1][0]  # on the last word, before play
+FONT_NAME = SCENE["font"]["file"]  # where the game looks for its font
 PLAY_POSITION = tuple(SCENE["play_position"])  # where the window moves once the intro is over
 # The colours, as (r, g, b).
 COLOURS = {name: tuple(rgb) for name, rgb in SCENE["colours"].items()}

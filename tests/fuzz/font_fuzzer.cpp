@@ -3,14 +3,14 @@
 
 // A libFuzzer target for the one file the game reads: its font. Each input
 // is written to a file and taken as the game takes Advert-Regular.ttf: its
-// glyphs checked against the glyph cache, then loaded at the game's size
-// with its flags; then every printable ASCII character is drawn and
+// glyphs checked against the glyph cache, then loaded as the game loads it
+// (presentation/font.h); then every printable ASCII character is drawn and
 // measured, which covers every text and digit the game draws. A damaged
 // font must either be refused or draw; a crash, a hang or a sanitizer
 // report is a fault. Built and run by scripts/fuzz-font.
 
+#include "presentation/font.h"
 #include "shell/font_check.h"
-#include "shell/start_up.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!glyphs_fit_the_glyph_cache(path.c_str(), font_size)) {
         return 0;
     }
-    ALLEGRO_FONT* font = al_load_font(path.c_str(), font_size, font_flags);
+    ALLEGRO_FONT* font = load_game_font(path.c_str());
     if (font == nullptr) {
         return 0;
     }

@@ -6,6 +6,7 @@
 // and the cut must hold those characters and no others.
 #include "canvas.h"
 #include "picture_test_base.h"
+#include "presentation/font.h"
 #include "presentation/frame_renderer.h"
 #include "presentation/scene.h"
 
@@ -39,7 +40,7 @@ class cut_font : public picture_test {
         if (cut != nullptr) {
             return;
         }
-        cut = al_load_font(DUNMARROW_TEST_CUT_FONT, 40, ALLEGRO_TTF_NO_KERNING);
+        cut = load_game_font(DUNMARROW_TEST_CUT_FONT);
         ASSERT_NE(cut, nullptr) << "cannot load " << DUNMARROW_TEST_CUT_FONT;
     }
     static inline ALLEGRO_FONT* cut = nullptr;

@@ -5,6 +5,8 @@
 // bitmaps need no display, so these tests run without an X server.
 #pragma once
 
+#include "presentation/font.h"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -22,7 +24,7 @@ class picture_test : public testing::Test {
         ASSERT_TRUE(al_init_font_addon());
         ASSERT_TRUE(al_init_ttf_addon());
         ASSERT_TRUE(al_init_primitives_addon());
-        font = al_load_font(DUNMARROW_TEST_FONT, 40, ALLEGRO_TTF_NO_KERNING);
+        font = load_game_font(DUNMARROW_TEST_FONT);
         ASSERT_NE(font, nullptr) << "cannot load " << DUNMARROW_TEST_FONT;
     }
     static inline ALLEGRO_FONT* font = nullptr;

@@ -5,6 +5,7 @@
 // user event source, so the test decides exactly which ticks and key events
 // the loop sees; the keyboard snapshot, the drawing and the rules are real.
 // Needs an X server (the loop draws on a real display).
+#include "presentation/font.h"
 #include "shell/main_loop.h"
 
 #include "rules/tick_rules.h"
@@ -34,7 +35,7 @@ class main_loop : public testing::Test {
         ASSERT_TRUE(al_install_keyboard());
         display = al_create_display(display_width, display_height);
         ASSERT_NE(display, nullptr) << "needs an X server";
-        font = al_load_font(DUNMARROW_TEST_FONT, 40, ALLEGRO_TTF_NO_KERNING);
+        font = load_game_font(DUNMARROW_TEST_FONT);
         ASSERT_NE(font, nullptr);
     }
 

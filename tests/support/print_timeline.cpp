@@ -59,6 +59,7 @@ void print_scene() {
                 countdown_word_rest);
     std::printf(" \"score_label\": %s, \"level_label\": %s, \"digits\": %s,\n",
                 placed(score_label).c_str(), placed(level_label).c_str(), quoted(digits).c_str());
+    std::printf(" \"font\": {\"file\": %s, \"size\": %d},\n", quoted(font_file).c_str(), font_size);
     std::printf(" \"play_position\": [%d, %d],\n", play_x, play_y);
     std::printf(" \"game_over_box\": {\"title\": %s, \"heading\": %s, \"text\": %s},\n",
                 quoted(game_over_box.title).c_str(), quoted(game_over_box.heading).c_str(),
