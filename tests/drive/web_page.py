@@ -243,6 +243,33 @@ class Page:
     def focus_left_at(self):
         return self.js("return window.dunmarrowFocusLeftAt;")
 
+    def lift_once_the_box_reaches(self, x, control):
+        """Has the page watch the canvas, frame by frame, and lift the finger
+        that is on the touch control (a pointerup with that finger's id, as
+        the screen sends when it leaves) on the first frame that shows the
+        box at x or left of it: how fast the test is plays no part. The
+        finger must go down after this is called. lifted_at() then says
+        where the page saw the box."""
+        self.js(f"""
+            const wanted = arguments[0], button = document.getElementById(arguments[1]);
+            let finger = null;
+            button.addEventListener('pointerdown', event => {{ finger = event.pointerId; }},
+                                    {{capture: true, once: true}});
+            const boxEdge = () => {{ {BOX_LEFT_EDGE} }};
+            const look = () => {{
+                const edge = boxEdge();
+                if (finger === null || edge === null || edge + 5 > wanted) {{
+                    return requestAnimationFrame(look);
+                }}
+                button.dispatchEvent(new PointerEvent('pointerup',
+                                                      {{pointerId: finger, bubbles: true}}));
+                window.dunmarrowLiftedAt = edge + 5;
+            }};
+            requestAnimationFrame(look);""", x, control)
+
+    def lifted_at(self):
+        return self.js("return window.dunmarrowLiftedAt;")
+
     def keys(self, action, *names):
         """action is 'key' (press and release), 'keydown' or 'keyup', as for Game.keys."""
         self.browser.keys(action, *names)

@@ -197,6 +197,7 @@ class WebPage(WebTestCase):
         page.touch("touchMove", [(1, *canvas)])
         page.frames_pass(5)
         stopped = page.box_x()
+        self.assertIsNotNone(stopped, "the box left the canvas before the finger slid off")
         page.frames_pass(25)
         self.assertEqual(page.box_x(), stopped, "a finger slid off did not let go")
         page.touch("touchEnd", [])
@@ -207,12 +208,19 @@ class WebPage(WebTestCase):
         wait_until("the box off the right edge", lambda: page.box_x() is None, 10, 0,
                    seen=page.state_seen)
         page.touch("touchEnd", [])
-        # Left alone: the box comes back, leftwards.
+        # Left alone: the box comes back, leftwards. The page lifts the
+        # finger itself once the box is back past 790 (a lift from here would
+        # come as late as the machine makes it), and the box stops there,
+        # right of the last drop's column (730).
+        page.lift_once_the_box_reaches(790, "control-left")
         page.touch("touchStart", [(4, *left)])
-        wait_until("the box back on the canvas", lambda: page.box_x() is not None, 10, 0,
+        wait_until("the box back on the canvas and the finger lifted", page.lifted_at, 10, 0,
                    seen=page.state_seen)
-        page.touch("touchEnd", [])
+        page.frames_pass(5)
         came_back_to = page.box_x()
+        page.frames_pass(25)
+        self.assertEqual(page.box_x(), came_back_to, "the box ran on once the finger lifted")
+        page.touch("touchEnd", [])
         self.assertLess(came_back_to, 805)
         self.assertGreater(came_back_to, 745, "it ran on too far")
 
