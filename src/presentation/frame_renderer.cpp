@@ -8,7 +8,6 @@
 #include <allegro5/allegro_primitives.h>
 
 #include <array>
-#include <utility>
 
 namespace {
 
@@ -66,11 +65,10 @@ void draw_shapes(const game_state& state) {
 }
 
 void draw_score_line(const game_state& state, ALLEGRO_FONT* font) {
-    for (const auto& [label, value] :
-         {std::pair{score_label, state.score}, std::pair{level_label, state.level}}) {
-        al_draw_textf(font, to_colour(title_red), label.x, label.y, ALLEGRO_ALIGN_RIGHT, "%s%d",
-                      label.text, static_cast<int>(value));
-    }
+    al_draw_textf(font, to_colour(title_red), score_label.x, score_label.y, ALLEGRO_ALIGN_RIGHT,
+                  "%s%d", score_label.text, static_cast<int>(state.score));
+    al_draw_textf(font, to_colour(title_red), level_label.x, level_label.y, ALLEGRO_ALIGN_RIGHT,
+                  "%s%d", level_label.text, static_cast<int>(state.level));
 }
 
 void draw_frame(const game_state& state, ALLEGRO_FONT* font) {
