@@ -25,9 +25,9 @@ struct started_game {
 };
 
 // Called by main once, first. Installs the library, opens the 800 x 600
-// window, loads the font, runs the intro, moves the window to (200, 100),
-// prepares keyboard, timer and queue, builds the initial game_state and
-// starts the timer. On any failure it writes one line to standard error,
+// window, loads the font, runs the intro, moves the window to its play
+// position, prepares keyboard, timer and queue, builds the initial
+// game_state and starts the timer. On any failure it writes one line to standard error,
 // releases what it had made and returns nothing.
 std::optional<started_game> start_up();
 
