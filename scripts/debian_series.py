@@ -37,6 +37,20 @@ def debian_version(library):
     return re.match(r"[^_]+_(.+)\.debian\.tar\.\w+$", ARCHIVES[f"{library}_debian"])[1]
 
 
+def fates(library, archives):
+    """(applied, left out) of LIBRARY's series as the builds take it:
+    [(name, text)] and [(name, text, why)], each in the series' order."""
+    skip = left_out()
+    applied, skipped = [], []
+    for name, text in series(library, archives):
+        why = skip.get(f"{library}/{name}")
+        if why is None:
+            applied.append((name, text))
+        else:
+            skipped.append((name, text, why))
+    return applied, skipped
+
+
 def left_out():
     """{LIBRARY/NAME: why} for the patches the builds leave out."""
     with open(LEFT_OUT) as f:
