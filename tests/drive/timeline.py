@@ -37,16 +37,23 @@ def slot_start():
 
 
 @functools.cache
-def load_timeline(ticks):
-    """Heights of the ten drops -> the first tick that shows them, from
+def heights_by_tick(ticks):
+    """(tick, the ten drops' heights) for ticks 1 to ticks, from
     print_timeline (DUNMARROW_TIMELINE), built from the real rules: the
     drops' heights are a pure function of the tick count. Read once per
-    process for each length; the table is not to be changed."""
+    process for each length."""
     out = subprocess.run([timeline_bin(), str(ticks)], capture_output=True, check=True).stdout
+    return tuple((tick, tuple(heights)) for tick, *heights in
+                 (map(int, line.split()) for line in out.decode().splitlines()))
+
+
+@functools.cache
+def load_timeline(ticks):
+    """Heights of the ten drops -> the first tick that shows them; the table
+    is not to be changed."""
     table = {}
-    for line in out.decode().splitlines():
-        tick, *heights = map(int, line.split())
-        table.setdefault(tuple(heights), tick)
+    for tick, heights in heights_by_tick(ticks):
+        table.setdefault(heights, tick)
     return table
 
 
@@ -56,13 +63,11 @@ def columns_through(ticks):
     hits the box only in its own column (below the box's top), and one that
     drifts moves a column right each time it lands, which the timeline shows
     as its height starting again from the top."""
-    out = subprocess.run([timeline_bin(), str(ticks)], capture_output=True, check=True).stdout
     layout = drop_layout()
     columns = [x for x, *_ in layout]
     heights = [y for _, y, *_ in layout]
     seen = set(columns)
-    for line in out.decode().splitlines():
-        _, *now = map(int, line.split())
+    for _, now in heights_by_tick(ticks):
         for i, (before, after) in enumerate(zip(heights, now)):
             if after < before and layout[i][3]:
                 columns[i] += 1
