@@ -8,6 +8,7 @@
 
 int main() {
     guard_standard_streams();
+    let_the_box_reach_the_display();
     std::optional<started_game> game = start_up();
     if (!game) {
         keep_start_up_error_readable();

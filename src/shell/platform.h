@@ -16,6 +16,12 @@
 // sockets and an error line can never land in one of them.
 void guard_standard_streams();
 
+// Called by main next, while the game is still one thread. The game-over
+// box is drawn by a toolkit that reads its environment when the box is
+// first shown; where a setting there would keep the box from the window
+// system the game itself is on, this changes it for the game alone.
+void let_the_box_reach_the_display();
+
 // Called by start_up right after the library is installed. If the
 // connection to the window system breaks (the X server goes away, or the
 // game's client is killed from outside), the game writes one line to

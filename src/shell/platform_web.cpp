@@ -41,6 +41,9 @@ EM_ASYNC_JS(void, show_page_message_box,
 // The page gives every program its standard streams.
 void guard_standard_streams() {}
 
+// The box is the page's own.
+void let_the_box_reach_the_display() {}
+
 // The canvas is part of the page and cannot go away, but the GPU behind it
 // can: a phone drops a page's WebGL context when the browser goes to the
 // background, and so does a browser whose GPU resets.

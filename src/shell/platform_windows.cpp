@@ -24,6 +24,9 @@ bool owns_an_interactive_console(HANDLE input) {
 // and there is no X server whose loss could hang it: nothing to do here.
 void guard_standard_streams() {}
 
+// The box is the system's own, with nothing in the environment to choose.
+void let_the_box_reach_the_display() {}
+
 void end_at_once_if_the_display_is_lost() {}
 
 void keep_start_up_error_readable() {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +22,23 @@ namespace {
     _exit(1);
 }
 
+// Whether a GDK_BACKEND list lets GDK take X11: it names x11, or any
+// backend ("*"). The box's GTK is held to X11 (it is made transient for
+// the game's window through X11), and GTK skips every backend of the list
+// that is not allowed, so a list without either leaves it no display at
+// all and the box never shows.
+bool allows_x11(std::string_view backends) {
+    while (!backends.empty()) {
+        const std::size_t comma = backends.find(',');
+        const std::string_view backend = backends.substr(0, comma);
+        if (backend == "x11" || backend == "*") {
+            return true;
+        }
+        backends.remove_prefix(comma == std::string_view::npos ? backends.size() : comma + 1);
+    }
+    return false;
+}
+
 } // namespace
 
 void guard_standard_streams() {
@@ -29,6 +48,16 @@ void guard_standard_streams() {
             [[maybe_unused]] const int opened =
                 open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         }
+    }
+}
+
+// Some Wayland set-ups (sway's, Hyprland's) export GDK_BACKEND=wayland
+// for every program. setenv is safe only while no other thread reads the
+// environment, which is why main does this before the library starts.
+void let_the_box_reach_the_display() {
+    const char* backends = std::getenv("GDK_BACKEND");
+    if (backends != nullptr && !allows_x11(backends)) {
+        setenv("GDK_BACKEND", "x11", 1);
     }
 }
 

@@ -110,7 +110,7 @@ class InASession:
         # Nothing from GTK, GDK or GLib: no warning, no critical.
         self.assertEqual(game.stderr, "")
 
-    def test_a_terminal_whose_wayland_display_is_gone_changes_nothing(self):
+    def test_what_a_session_may_export_keeps_the_box(self):
         # A terminal left open from an earlier session names a compositor
         # that crashed: its socket is still there, and nobody answers on it.
         folder = tempfile.mkdtemp(prefix="dunmarrow-gone-")
@@ -118,13 +118,18 @@ class InASession:
         gone = os.path.join(folder, "wayland-0")
         with socket.socket(socket.AF_UNIX) as listener:
             listener.bind(gone)
-        game = self.start_game(extra_env={"WAYLAND_DISPLAY": gone})
-        game.wait_for_play(timeout=30)
-        box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
-        self.x.wait_for_focus(box)
-        game.dismiss_message_box()
-        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
-        self.assertEqual(game.stderr, "")
+        # Some Wayland set-ups (sway's, Hyprland's) hold every GTK program to
+        # Wayland, which the game's box is not on.
+        for exported in [{"WAYLAND_DISPLAY": gone}, {"GDK_BACKEND": "wayland"},
+                         {"GDK_BACKEND": ""}]:
+            with self.subTest(exported=exported):
+                game = self.start_game(extra_env=exported)
+                game.wait_for_play(timeout=30)
+                box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
+                self.x.wait_for_focus(box)
+                game.dismiss_message_box()
+                self.assertEqual(game.wait_for_exit(), 0, game.stderr)
+                self.assertEqual(game.stderr, "")
 
 
 class PlasmaAtTwiceTheScale(GameTestCase):
