@@ -3,12 +3,14 @@
 
 """The desktops Linux players have, headless: GNOME Shell, GNOME's compositor
 mutter alone, and KDE's KWin, each running a Wayland session with Xwayland
-inside a D-Bus session of its own. The game is an X11 program, so it runs
-there through Xwayland, as it does on a player's desktop.
+inside a D-Bus session of its own; and the X11 window managers of Xfce
+(xfwm4), MATE (marco), KDE (kwin_x11) and GNOME on Xorg (mutter --x11),
+each on a private Xvfb. The game is an X11 program, so in a Wayland
+session it runs through Xwayland, as it does on a player's desktop.
 
 A session stands in for xserver.XServer (the same methods), so a Game plays
-in it unchanged. Its X display is the session's Xwayland, whose window
-manager is the compositor itself:
+in it unchanged. A Wayland session's X display is its Xwayland, whose
+window manager is the compositor itself:
 - keys reach the game as the desktop delivers them: through mutter's own
   input (its RemoteDesktop D-Bus API, the way screen sharing types), and
   through XTEST on the Xwayland display where the compositor offers no
@@ -21,8 +23,9 @@ manager is the compositor itself:
   composed it.
 
 Needs Debian's python3-gi and python3-pil (run with /usr/bin/python3),
-mutter, gnome-shell, kwin-wayland, xwayland, xdotool and x11-utils; gdb, where
-there, traces a session that stalled.
+mutter, gnome-shell, kwin-wayland, xwayland, xfwm4, marco (with the
+settings of mate-settings-daemon-common), kwin-x11, xdotool and x11-utils;
+gdb, where there, traces a session that stalled.
 """
 
 import ctypes
@@ -137,7 +140,52 @@ def what_it_is_doing(processes):
     return "\n".join(processes) or "(no process left)"
 
 
-class WaylandSession(XServer):
+class ManagedWindows:
+    """What a test asks of a desktop's window manager, through X11: a
+    session's Xwayland, or an X server of its own with the window manager on it."""
+
+    def focus(self, window):
+        """Asks the window manager to make window the active one, and waits
+        until it says it is."""
+        run(["xdotool", "windowactivate", "--sync", str(window)], self.env)
+
+    def wait_for_focus(self, window, timeout=10):
+        """Waits until the window manager has made window the active one."""
+        wait_until(f"window {window} to have the focus", lambda: self.active_window() == window,
+                   timeout, seen=lambda: f"window {self.active_window()} active")
+
+    def active_window(self):
+        result = run(["xdotool", "getactivewindow"], self.env, check=False)
+        return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
+
+    def window_property(self, window, name):
+        """One property of a window as xprop prints it, or None."""
+        result = run(["xprop", "-id", str(window), name], self.env, check=False)
+        text = result.stdout.decode(errors="replace").strip()
+        if result.returncode != 0 or "not found" in text or "no such atom" in text:
+            return None
+        return text.split("=", 1)[1].strip() if "=" in text else text.split(":", 1)[-1].strip()
+
+    def stacking(self):
+        """The managed windows, bottom to top, as the window manager stacks them."""
+        text = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env).stdout.decode()
+        if "#" not in text:
+            return []
+        return [int(w, 16) for w in text.split("#", 1)[1].replace(",", " ").split()]
+
+    def screen_picture(self):
+        """The whole screen as the compositor composed it, or None where it
+        offers a test no way to read it."""
+        return None
+
+    def at_play_position(self, position):
+        """Whether a window stands where the game puts it for play, (200,
+        100). The library places it by the frame the window manager drew
+        round it, which puts it a pixel or two off under some (mutter)."""
+        return abs(position[0] - 200) <= 2 and abs(position[1] - 100) <= 2
+
+
+class WaylandSession(ManagedWindows, XServer):
     """A headless Wayland session of one compositor, with Xwayland; a context
     manager. Subclasses give the compositor's command line."""
 
@@ -272,47 +320,6 @@ class WaylandSession(XServer):
     def describe(self):
         state = "running" if self.proc.poll() is None else f"ended with {self.proc.returncode}"
         return f"the {self.name} session ({state}); its messages:\n{self.messages()[-3000:]}"
-
-    # --- the window manager --------------------------------------------------
-    def focus(self, window):
-        """Asks the window manager to make window the active one, and waits
-        until it says it is."""
-        run(["xdotool", "windowactivate", "--sync", str(window)], self.env)
-
-    def wait_for_focus(self, window, timeout=10):
-        """Waits until the window manager has made window the active one."""
-        wait_until(f"window {window} to have the focus", lambda: self.active_window() == window,
-                   timeout, seen=lambda: f"window {self.active_window()} active")
-
-    def active_window(self):
-        result = run(["xdotool", "getactivewindow"], self.env, check=False)
-        return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
-
-    def window_property(self, window, name):
-        """One property of a window as xprop prints it, or None."""
-        result = run(["xprop", "-id", str(window), name], self.env, check=False)
-        text = result.stdout.decode(errors="replace").strip()
-        if result.returncode != 0 or "not found" in text or "no such atom" in text:
-            return None
-        return text.split("=", 1)[1].strip() if "=" in text else text.split(":", 1)[-1].strip()
-
-    def stacking(self):
-        """The managed windows, bottom to top, as the window manager stacks them."""
-        text = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env).stdout.decode()
-        if "#" not in text:
-            return []
-        return [int(w, 16) for w in text.split("#", 1)[1].replace(",", " ").split()]
-
-    def screen_picture(self):
-        """The whole screen as the compositor composed it, or None where it
-        offers a test no way to read it."""
-        return None
-
-    def at_play_position(self, position):
-        """Whether a window stands where the game puts it for play, (200,
-        100). The library places it by the frame the window manager drew
-        round it, which puts it a pixel or two off under some (mutter)."""
-        return abs(position[0] - 200) <= 2 and abs(position[1] - 100) <= 2
 
 
 class MutterSession(WaylandSession):
@@ -505,6 +512,87 @@ class KWinSession(WaylandSession):
             rgb[3 * y * width + 1:3 * (y + 1) * width:3] = row[1::4]
             rgb[3 * y * width + 2:3 * (y + 1) * width:3] = row[0::4]
         return Picture(width, height, bytes(rgb))
+
+
+class X11Desktop(ManagedWindows, XServer):
+    """An X11 desktop's window manager on a private Xvfb, in a D-Bus session
+    of its own, as an X11 session runs it; a context manager. Keys reach
+    the game through XTEST, so the window manager's own shortcuts (its
+    Alt+Tab) see them as a keyboard's. Subclasses give its command line."""
+
+    name = "?"
+    command = ()
+
+    def __enter__(self):
+        super().__enter__()
+        self.wm_log = tempfile.NamedTemporaryFile(prefix=f"{self.name}-", suffix=".log")
+        self.wm = subprocess.Popen(["dbus-run-session", "--", *self.command], env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=self.wm_log,
+                                   stderr=self.wm_log, start_new_session=True)
+        try:
+            wait_until(f"{self.name} to manage the screen", self._managing, 30, 0.05,
+                       seen=lambda: self.wm_messages()[-2000:])
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def _managing(self):
+        if self.wm.poll() is not None:
+            raise unittest.SkipTest(f"{self.name} cannot run here, it ended with "
+                                    f"{self.wm.returncode}:\n{self.wm_messages()[-2000:]}")
+        # A window manager names its check window on the root once it has
+        # taken the screen, its shortcuts with it.
+        found = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)
+        return b"window id #" in found.stdout
+
+    def wm_messages(self):
+        with open(self.wm_log.name, errors="replace") as f:
+            return f.read()
+
+    def __exit__(self, *exc):
+        if getattr(self, "wm", None) is not None:
+            try:
+                os.killpg(self.wm.pid, signal.SIGTERM)
+                self.wm.wait(timeout=10)
+            except ProcessLookupError:
+                pass
+            except subprocess.TimeoutExpired:
+                os.killpg(self.wm.pid, signal.SIGKILL)
+                self.wm.wait()
+            try:
+                os.killpg(self.wm.pid, signal.SIGKILL)  # the bus goes with it
+            except ProcessLookupError:
+                pass
+            self.wm = None
+            self.wm_log.close()
+        super().__exit__(*exc)
+
+    def describe(self):
+        return f"{super().describe()}\n{self.name}'s messages:\n{self.wm_messages()[-3000:]}"
+
+
+class XfceDesktop(X11Desktop):
+    name = "xfwm4"
+    command = ("xfwm4", "--replace")
+
+
+class MateDesktop(X11Desktop):
+    name = "marco"
+    command = ("marco", "--replace")
+
+
+class PlasmaOnX11(X11Desktop):
+    name = "kwin_x11"
+    command = ("kwin_x11", "--replace")
+
+
+class GnomeOnXorg(X11Desktop):
+    """GNOME's window manager as GNOME's Xorg session runs it, without the
+    shell over it."""
+
+    name = "mutter-x11"
+    command = ("mutter", "--x11", "--replace")
 
 
 def _reap_orphans(on):

@@ -32,6 +32,13 @@ class _XClientMessageEvent(ctypes.Structure):
                 ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]  # XEvent's full size
 
 
+class _XWMHints(ctypes.Structure):
+    _fields_ = [("flags", ctypes.c_long), ("input", ctypes.c_int), ("initial_state", ctypes.c_int),
+                ("icon_pixmap", ctypes.c_ulong), ("icon_window", ctypes.c_ulong),
+                ("icon_x", ctypes.c_int), ("icon_y", ctypes.c_int), ("icon_mask", ctypes.c_ulong),
+                ("window_group", ctypes.c_ulong)]
+
+
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 
@@ -89,8 +96,15 @@ class _XConnection:
                                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
         xlib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+        xlib.XSetWMHints.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWMHints)]
         root = xlib.XDefaultRootWindow(self.display)
         window = xlib.XCreateSimpleWindow(self.display, root, 1000, 700, 200, 200, 0, 0, 0)
+        # Window managers put a window in their Alt+Tab list only when it
+        # says it takes the keyboard (the input hint), as every toolkit's does.
+        hints = _XWMHints(flags=1, input=1)  # InputHint
+        xlib.XSetWMHints(self.display, window, ctypes.byref(hints))
+        xlib.XStoreName(self.display, window, b"another program")
         xlib.XMapWindow(self.display, window)
         xlib.XSync(self.display, 0)
         return window

@@ -3,7 +3,7 @@
 
 """The game on the desktops Linux players have: GNOME's and KDE Plasma's
 Wayland sessions (and GNOME's compositor without its shell), where it runs
-through Xwayland. Each session delivers the keys and moves the focus as the
+through Xwayland, and the X11 desktops of Xfce, MATE, KDE and GNOME. Each session delivers the keys and moves the focus as the
 desktop does (desktop_sessions.py); the focus tests run there too."""
 
 import functools
@@ -15,7 +15,8 @@ import tempfile
 import unittest
 
 import test_focus
-from drive.desktop_sessions import GnomeShellSession, KWinSession, MutterSession
+from drive.desktop_sessions import (GnomeOnXorg, GnomeShellSession, KWinSession, MateDesktop,
+                                    MutterSession, PlasmaOnX11, XfceDesktop)
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import Picture
@@ -179,6 +180,24 @@ class MutterOnWayland(InASession, test_focus.Focus):
 
 class PlasmaOnWayland(InASession, test_focus.Focus):
     display_server = KWinSession
+
+
+class Xfce(InASession, test_focus.Focus):
+    display_server = XfceDesktop
+
+
+class Mate(InASession, test_focus.Focus):
+    display_server = MateDesktop
+
+
+class PlasmaX11(InASession, test_focus.Focus):
+    display_server = PlasmaOnX11
+
+
+class GnomeXorg(InASession, test_focus.Focus):
+    """GNOME's window manager on X11, without the shell."""
+
+    display_server = GnomeOnXorg
 
 
 if __name__ == "__main__":
