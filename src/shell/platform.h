@@ -48,7 +48,8 @@ void prepare_keyboard();
 void start_game_timer(ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);
 
 // Called by shut_down once the timer is stopped. Shows the game-over box,
-// owned by the game window, and returns when the player has dismissed it.
+// owned by the game window and modal for it (the focus given to that window
+// goes on to the box), and returns when the player has dismissed it.
 void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char* heading,
                         const char* text);
 

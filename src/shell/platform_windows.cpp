@@ -3,6 +3,7 @@
 
 #include "shell/platform.h"
 
+#include <allegro5/allegro_native_dialog.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -44,4 +45,15 @@ void keep_start_up_error_readable() {
             return;
         }
     }
+}
+
+// The box is the system's message box, owned by the game's window: Windows
+// keeps it over that window and gives it the focus whenever the window is
+// given it.
+void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char* heading,
+                        const char* text) {
+    // Started only now, so that nothing before the box changes.
+    al_init_native_dialog_addon();
+    // A plain box with one button; which way it was dismissed does not matter.
+    al_show_native_message_box(display, title, heading, text, nullptr, 0);
 }

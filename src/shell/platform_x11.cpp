@@ -4,7 +4,9 @@
 #include "shell/platform.h"
 
 #include <X11/Xlib.h>
+#include <allegro5/allegro_native_dialog.h>
 #include <fcntl.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +41,21 @@ bool allows_x11(std::string_view backends) {
     return false;
 }
 
+// Runs on the dialog addon's GTK thread as a widget is about to show. The
+// box is made modal for the game's window, so that every window manager
+// hands the focus on to it whenever it gives the game's window the focus:
+// Alt+Tab back to the game, or a click on its window, reaches the box, as
+// for any program's modal box. Left as it is, the box is only transient
+// for the game's window, and some (xfwm4) give that window the focus
+// instead, where Return does nothing.
+gboolean modal_when_shown(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+    gpointer widget = g_value_get_object(&params[0]);
+    if (GTK_IS_WINDOW(widget)) {
+        gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
+    }
+    return TRUE; // and for every window after it
+}
+
 } // namespace
 
 void guard_standard_streams() {
@@ -67,3 +84,19 @@ void end_at_once_if_the_display_is_lost() {
 
 // A terminal stays open after the game ends, so the line stays readable.
 void keep_start_up_error_readable() {}
+
+void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char* heading,
+                        const char* text) {
+    // Started only now, so that nothing before the box changes. It holds
+    // GTK to its X11 backend: the box is made transient for the game's
+    // window through X11 calls, and GTK left to itself picks Wayland in a
+    // Wayland session (GNOME's, KDE's), where that crashes.
+    if (al_init_native_dialog_addon()) {
+        // GTK is ready and its thread not yet started: the one time the
+        // hook can be added from here.
+        g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, modal_when_shown,
+                                   nullptr, nullptr);
+    }
+    // A plain box with one button; which way it was dismissed does not matter.
+    al_show_native_message_box(display, title, heading, text, nullptr, 0);
+}

@@ -50,7 +50,7 @@ SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_B
 
 # Keysyms of the keys the tests press, by xdotool's names.
 KEYSYMS = {"Left": 0xFF51, "Right": 0xFF53, "Escape": 0xFF1B, "Return": 0xFF0D, "space": 0x20,
-           "Shift_L": 0xFFE1}
+           "Shift_L": 0xFFE1, "Alt_L": 0xFFE9, "Tab": 0xFF09}
 
 # Xwayland puts its sockets here and insists that anyone may create one, as
 # on every desktop (mode 1777); an X server started as root may have made
@@ -183,6 +183,13 @@ class ManagedWindows:
         100). The library places it by the frame the window manager drew
         round it, which puts it a pixel or two off under some (mutter)."""
         return abs(position[0] - 200) <= 2 and abs(position[1] - 100) <= 2
+
+    def alt_tab(self):
+        """Alt+Tab, as a player switches windows: the window manager's own
+        switcher, which moves the focus to the window used before this one."""
+        self.key_to_focus("keydown", "Alt_L")
+        self.key_to_focus("key", "Tab")
+        self.key_to_focus("keyup", "Alt_L")
 
 
 class WaylandSession(ManagedWindows, XServer):

@@ -133,6 +133,29 @@ class InASession:
                 self.assertEqual(game.stderr, "")
 
 
+class AltTab:
+    """Alt+Tab on a desktop whose switcher the test's keys reach: X11 window
+    managers see XTEST's keys, and GNOME Shell those of its remote desktop.
+    KWin's Wayland session sees neither (XTEST reaches its Xwayland alone),
+    and mutter alone has no switcher."""
+
+    def test_alt_tab_back_to_the_game_reaches_its_box(self):
+        other = self.x.plain_window()
+        game = self.start_game()
+        game.wait_for_play(timeout=30)
+        box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
+        self.x.wait_for_focus(box)
+        # The player goes to another program with the box up, and Alt+Tab
+        # brings them back: the focus the window manager gives the game
+        # goes on to its box, where Return is taken.
+        self.x.focus(other)
+        self.x.alt_tab()
+        self.x.wait_for_focus(box)
+        self.x.key_to_focus("key", "Return")
+        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
+        self.assertEqual(game.stderr, "")
+
+
 class PlasmaAtTwiceTheScale(GameTestCase):
     """A HiDPI desktop: KWin at scale 2, where X11 programs scale themselves
     and GTK programs are told the scale (Plasma does it through XSETTINGS,
@@ -167,7 +190,7 @@ class PlasmaAtTwiceTheScale(GameTestCase):
         self.assertEqual(game.stderr, "")
 
 
-class GnomeOnWayland(InASession, test_focus.Focus):
+class GnomeOnWayland(InASession, AltTab, test_focus.Focus):
     display_server = GnomeShellSession
 
 
@@ -182,19 +205,19 @@ class PlasmaOnWayland(InASession, test_focus.Focus):
     display_server = KWinSession
 
 
-class Xfce(InASession, test_focus.Focus):
+class Xfce(InASession, AltTab, test_focus.Focus):
     display_server = XfceDesktop
 
 
-class Mate(InASession, test_focus.Focus):
+class Mate(InASession, AltTab, test_focus.Focus):
     display_server = MateDesktop
 
 
-class PlasmaX11(InASession, test_focus.Focus):
+class PlasmaX11(InASession, AltTab, test_focus.Focus):
     display_server = PlasmaOnX11
 
 
-class GnomeXorg(InASession, test_focus.Focus):
+class GnomeXorg(InASession, AltTab, test_focus.Focus):
     """GNOME's window manager on X11, without the shell."""
 
     display_server = GnomeOnXorg
