@@ -55,11 +55,16 @@ export function takeNewBuilds(beforePlay) {
   if (!workers) {
     return;
   }
-  const controlled = workers.controller !== null;
+  // The worker this load came from, if any. A first worker that claims the
+  // page while it loads can be its controller already when this runs, with
+  // its controllerchange still to come: that is no new build, and the page
+  // came from the network.
+  const loadedFrom = workers.controller;
   let reloading = false;
   workers.addEventListener("controllerchange", function () {
     // What this page loaded came from the old build's cache.
-    if (controlled && beforePlay() && !reloading) {
+    const newBuild = loadedFrom !== null && workers.controller !== loadedFrom;
+    if (newBuild && beforePlay() && !reloading) {
       reloading = true;
       location.reload();
     }
