@@ -368,7 +368,10 @@ class Page:
         try:
             return wait_until("the first frame of the game", ground_band, timeout, 0.005)
         except Timeout as error:
-            raise Timeout(f"{error}; the page's console says: {self.console()!r}") from None
+            # A page that loaded itself again (a new build taking over) is
+            # back at its gate, with a console of its own.
+            how = self.js("return performance.getEntriesByType('navigation')[0].type;")
+            raise Timeout(f"{error}; {self.state_seen()}, the document's load a {how!r}") from None
 
     def hold_right_from_start(self):
         return self.hold_from_before_play(lambda: self.keys("keydown", "Right"))
