@@ -14,7 +14,7 @@ int main() {
         keep_start_up_error_readable();
         return -1;
     }
-    run_main_loop(game->handles.queue, game->handles.font, game->state);
+    run_main_loop(game->handles.queue, game->handles.font, game->handles.focus, game->state);
     shut_down(game->handles);
     return 0;
 }

@@ -15,7 +15,8 @@ bool is_escape_release(const ALLEGRO_EVENT& event) {
 
 } // namespace
 
-void run_main_loop(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_FONT* font, game_state& state) {
+void run_main_loop(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_FONT* font, focus_watch* focus,
+                   game_state& state) {
     bool done = false;
     // Set from the start, so the very first event draws a frame whatever it is.
     bool redraw = true;
@@ -28,6 +29,10 @@ void run_main_loop(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_FONT* font, game_state& s
             done = true;
         }
         if (event.type == ALLEGRO_EVENT_TIMER) {
+            // Some losses of the focus reach the game only this way.
+            if (focus_left(focus)) {
+                forget_held_keys();
+            }
             if (apply_tick(state, read_tick_input()).hit) {
                 done = true; // the hit frame is still drawn and finished below
             }

@@ -43,6 +43,27 @@ void choose_how_to_draw();
 // the game).
 void prepare_keyboard();
 
+// The window system's word on the game window's focus, where the library
+// passes on only some of it. On X11 it reports a plain change of focus
+// alone: a window manager that moves the focus while it holds the
+// keyboard (the Alt+Tab switchers of marco and mutter) takes it from the
+// game unreported, and a key let go meanwhile would stay held.
+struct focus_watch;
+
+// Called by start_up once the keyboard is prepared. Returns nullptr where
+// the library reports every loss of focus itself (Windows, the web), or
+// where the watch cannot be had: the game then plays as the library has it.
+focus_watch* watch_focus(ALLEGRO_DISPLAY* display);
+
+// Called by the main loop on every tick, before the keyboard is read:
+// whether the game window has lost the focus since the last call, however
+// it lost it. It never waits on the window system. False for nullptr.
+bool focus_left(focus_watch* watch);
+
+// Called by shut_down, and by start_up when it fails, before the display
+// is destroyed. Accepts nullptr.
+void stop_watching_focus(focus_watch* watch);
+
 // Called by start_up last, with the queue the timer posts into. Starts the
 // game timer so that its first tick comes one period from now.
 void start_game_timer(ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue);

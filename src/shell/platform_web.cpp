@@ -88,3 +88,14 @@ void keep_start_up_error_readable() {}
 
 // Note: al_set_window_position, which start_up calls after the intro, does
 // nothing in a page: the canvas stays where the page puts it.
+
+// The library reports the page's every loss of the focus: nothing to add.
+focus_watch* watch_focus(ALLEGRO_DISPLAY*) {
+    return nullptr;
+}
+
+bool focus_left(focus_watch*) {
+    return false;
+}
+
+void stop_watching_focus(focus_watch*) {}

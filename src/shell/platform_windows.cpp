@@ -57,3 +57,14 @@ void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char*
     // A plain box with one button; which way it was dismissed does not matter.
     al_show_native_message_box(display, title, heading, text, nullptr, 0);
 }
+
+// The library reports every loss of the focus here: nothing to add.
+focus_watch* watch_focus(ALLEGRO_DISPLAY*) {
+    return nullptr;
+}
+
+bool focus_left(focus_watch*) {
+    return false;
+}
+
+void stop_watching_focus(focus_watch*) {}

@@ -5,12 +5,14 @@
 
 #include <X11/Xlib.h>
 #include <allegro5/allegro_native_dialog.h>
+#include <allegro5/allegro_x.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -58,6 +60,14 @@ gboolean modal_when_shown(GSignalInvocationHint*, guint, const GValue* params, g
 
 } // namespace
 
+// A connection of the game's own, on which it hears the game window's focus
+// events as the X server sends them, whatever their mode. The library
+// drops every one that comes while a client holds the keyboard, and
+// those are the ones a window manager's switcher makes.
+struct focus_watch {
+    Display* connection;
+};
+
 void guard_standard_streams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
@@ -80,6 +90,49 @@ void let_the_box_reach_the_display() {
 
 void end_at_once_if_the_display_is_lost() {
     XSetIOErrorHandler(on_display_lost);
+}
+
+focus_watch* watch_focus(ALLEGRO_DISPLAY* display) {
+    // The same server the library opened, as it does, from DISPLAY.
+    Display* connection = XOpenDisplay(nullptr);
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    auto* watch = new (std::nothrow) focus_watch{connection};
+    if (watch == nullptr) {
+        XCloseDisplay(connection);
+        return nullptr;
+    }
+    // Any client may hear a window's focus changes; the library's own
+    // selection of events on its window is left as it is.
+    XSelectInput(connection, al_get_x_window_id(display), FocusChangeMask);
+    XFlush(connection);
+    return watch;
+}
+
+bool focus_left(focus_watch* watch) {
+    if (watch == nullptr) {
+        return false;
+    }
+    bool left = false;
+    // XPending reads what has arrived without waiting for more.
+    while (XPending(watch->connection) > 0) {
+        XEvent event;
+        XNextEvent(watch->connection, &event);
+        // The focus going to a window inside the game's own is not a loss;
+        // every other FocusOut is, grab or no grab.
+        if (event.type == FocusOut && event.xfocus.detail != NotifyInferior) {
+            left = true;
+        }
+    }
+    return left;
+}
+
+void stop_watching_focus(focus_watch* watch) {
+    if (watch != nullptr) {
+        XCloseDisplay(watch->connection);
+        delete watch;
+    }
 }
 
 // A terminal stays open after the game ends, so the line stays readable.

@@ -33,6 +33,7 @@ void report(const std::string& line) {
 
 // Destroys whatever has been made so far, in the fixed order.
 void release(const game_handles& handles) {
+    stop_watching_focus(handles.focus);
     if (handles.display != nullptr) {
         al_destroy_display(handles.display);
     }
@@ -89,6 +90,7 @@ std::optional<started_game> start_up() {
         return fail("failed to install the keyboard!", made);
     }
     prepare_keyboard();
+    made.focus = watch_focus(made.display);
     made.timer = al_create_timer(tick_period);
     if (made.timer == nullptr) {
         return fail("failed to create the timer!", made);

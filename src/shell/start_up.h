@@ -6,6 +6,7 @@
 #pragma once
 
 #include "rules/game_state.h"
+#include "shell/platform.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -17,6 +18,7 @@ struct game_handles {
     ALLEGRO_FONT* font; // never destroyed by hand: it goes when the process exits
     ALLEGRO_TIMER* timer;
     ALLEGRO_EVENT_QUEUE* queue;
+    focus_watch* focus; // nullptr where there is nothing to watch
 };
 
 struct started_game {
@@ -26,12 +28,13 @@ struct started_game {
 
 // Called by main once, first. Installs the library, opens the 800 x 600
 // window, loads the font, runs the intro, moves the window to its play
-// position, prepares keyboard, timer and queue, builds the initial
+// position, prepares keyboard, focus watch, timer and queue, builds the initial
 // game_state and starts the timer. On any failure it writes one line to standard error,
 // releases what it had made and returns nothing.
 std::optional<started_game> start_up();
 
 // Called by main once, after the main loop has ended (hit or Escape alike).
 // Stops the timer, shows the game-over box, waits for the player to dismiss
-// it, then destroys the display, the timer and the queue, in that order.
+// it, then stops the focus watch and destroys the display, the timer and
+// the queue, in that order.
 void shut_down(const game_handles& handles);

@@ -155,6 +155,25 @@ class AltTab:
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
 
+    def test_a_key_let_go_after_alt_tab_stays_let_go(self):
+        # Some window managers (marco, mutter) move the focus while their
+        # switcher holds the keyboard, which the game hears of otherwise
+        # than a plain change of focus.
+        other = self.x.plain_window()
+
+        def alt_tab_to(window):
+            self.x.alt_tab()
+            self.x.wait_for_focus(window)
+        game = self.right_held_through_a_round_trip(lambda: alt_tab_to(other),
+                                                    lambda game: alt_tab_to(game.window))
+        game.keys("keyup", "Right")
+        self.x.key_to_focus("key", "Escape")
+        box = game.wait_for_message_box()
+        self.x.wait_for_focus(box)
+        self.x.key_to_focus("key", "Return")
+        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
+        self.assertEqual(game.stderr, "")
+
 
 class PlasmaAtTwiceTheScale(GameTestCase):
     """A HiDPI desktop: KWin at scale 2, where X11 programs scale themselves

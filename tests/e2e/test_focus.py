@@ -56,33 +56,39 @@ class Focus(GameTestCase):
         wait_until(f"tick {end}", stood, 10, 0, seen=game.state_seen)
         self.assertIsNone(game.message_box(), f"the game ended with the box at x {x}")
 
-    def test_a_key_let_go_in_another_window_does_not_stay_held(self):
-        other = self.x.plain_window()
+    def right_held_through_a_round_trip(self, leave, come_back):
+        """Plays with Right held from before play; once the box runs,
+        leave() takes the focus to another window, where Right is let go,
+        and come_back() brings it back to the game. The box stops where it
+        stood when the focus left, wherever that is (the game says so in
+        the frames it goes on drawing), stays there, and Right moves it on
+        again. Returns the game, still in play."""
         game = self.start_game()
         game.wait_for_window()
         # Held from the intro on, Right moves the box from the first ticks of
         # play (see hold_right_from_start): it never stands under slot 6.
         game.keys("keydown", "Right")
         game.wait_for_play()
-        # The player switches to another application while the box runs,
-        # and lets go of Right there. The box stops where it stood when the
-        # switch reached the game, wherever that is: the game says so in
-        # the frames it goes on drawing.
         wait_until("the box to pass x 400", lambda: (game.box_x() or 0) > 400, 10, 0,
                    seen=game.state_seen)
-        self.x.focus(other)
+        leave()
         self.x.key_to_focus("keyup", "Right")
         stopped, tick = self.box_stops(game)
         self.box_stands(game, stopped, tick, "the box ran on with the focus away")
 
-        self.x.focus(game.window)
+        come_back(game)
         _, tick = game.frame_of_play()
         self.box_stands(game, stopped, tick, "the box ran on once the focus was back")
 
-        # The keys work as before: Right moves the box on.
         game.keys("keydown", "Right")
         wait_until("the box to move on", lambda: (game.box_x() or 805) > stopped, 10, 0,
                    seen=game.state_seen)
+        return game
+
+    def test_a_key_let_go_in_another_window_does_not_stay_held(self):
+        other = self.x.plain_window()
+        game = self.right_held_through_a_round_trip(lambda: self.x.focus(other),
+                                                    lambda game: self.x.focus(game.window))
         self.quit_with_escape(game)
 
     def test_the_close_button_does_nothing_during_play(self):

@@ -140,7 +140,7 @@ TEST_F(main_loop, EscapeActsOnReleaseNotOnPress) {
     release_escape();
     post_ticks(4);
 
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     game_state expected = after_ticks(5);
     expected.player_x = out_of_the_way;
@@ -158,7 +158,7 @@ TEST_F(main_loop, OtherKeysDoNothing) {
     post_ticks(1);
     release_escape();
 
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     game_state expected = after_ticks(3);
     expected.player_x = out_of_the_way; // key events never move the box
@@ -175,7 +175,7 @@ TEST_F(main_loop, EachTickDrawsAndFinishesExactlyOneFrame) {
     post(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_SPACE);
     release_escape();
 
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     game_state expected = after_ticks(1263);
     expected.player_x = out_of_the_way;
@@ -200,7 +200,7 @@ TEST_F(main_loop, FirstEventThatIsNoTickStillDrawsAFrameOfTheStartingState) {
             release_escape();
         }
 
-        run_main_loop(queue, font, state);
+        run_main_loop(queue, font, nullptr, state);
 
         EXPECT_TRUE(frame_was_drawn());
         EXPECT_EQ(state, init_game_state()) << "the frame end changes nothing on the start";
@@ -218,7 +218,7 @@ TEST_F(main_loop, DisplayEventsNeitherEndPlayNorFinishAFrame) {
     }
     release_escape();
 
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     EXPECT_EQ(events_left(), 0) << "play ended before Escape was released";
     EXPECT_EQ(state.score, 150);
@@ -229,7 +229,7 @@ TEST_F(main_loop, ScoreLineShowsOneFrameLateSoTheFirstFrameHasNone) {
     al_clear_to_color(al_map_rgb(0, 0, 0)); // the intro leaves the buffer cleared
     post_ticks(1);
     release_escape();
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     const std::vector<unsigned char> first = window_pixels(display);
     ASSERT_FALSE(first.empty()) << "could not read the window";
@@ -240,7 +240,7 @@ TEST_F(main_loop, ScoreLineShowsOneFrameLateSoTheFirstFrameHasNone) {
 
     post_ticks(1);
     release_escape();
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     const std::vector<unsigned char> second = window_pixels(display);
     ASSERT_FALSE(second.empty());
@@ -251,7 +251,7 @@ TEST_F(main_loop, ScoreLineShowsOneFrameLateSoTheFirstFrameHasNone) {
 TEST_F(main_loop, HitEndsTheLoopAfterItsFrame) {
     post_ticks(60); // no key held: slot 6 meets the box on tick 54
 
-    run_main_loop(queue, font, state);
+    run_main_loop(queue, font, nullptr, state);
 
     EXPECT_EQ(state, after_ticks(54));
     EXPECT_EQ(state.drops[5].y, 511);
