@@ -144,6 +144,9 @@ class ManagedWindows:
     """What a test asks of a desktop's window manager, through X11: a
     session's Xwayland, or an X server of its own with the window manager on it."""
 
+    # Whether the test's keys reach the window manager's Alt+Tab switcher.
+    switcher_reached = False
+
     def focus(self, window):
         """Asks the window manager to make window the active one, and waits
         until it says it is."""
@@ -183,6 +186,16 @@ class ManagedWindows:
         100). The library places it by the frame the window manager drew
         round it, which puts it a pixel or two off under some (mutter)."""
         return abs(position[0] - 200) <= 2 and abs(position[1] - 100) <= 2
+
+    def switch_to(self, window):
+        """Takes the focus to window as a player does here: Alt+Tab where
+        the switcher is reached (it goes to the window used before, which
+        must be window), else the desktop's own activation of a window."""
+        if self.switcher_reached:
+            self.alt_tab()
+        else:
+            self.focus(window)
+        self.wait_for_focus(window)
 
     def alt_tab(self):
         """Alt+Tab, as a player switches windows: the window manager's own
@@ -381,6 +394,8 @@ class GnomeShellSession(MutterSession):
     """GNOME Shell, as GNOME's own Wayland session runs it: mutter with the
     shell over it, and the shell's own screenshot D-Bus API."""
 
+    switcher_reached = True  # its remote desktop's keys are the shell's
+
     name = "gnome-shell"
 
     # GNOME Shell 43 starts ibus-daemon with a JavaScript child_setup, which
@@ -529,6 +544,7 @@ class X11Desktop(ManagedWindows, XServer):
 
     name = "?"
     command = ()
+    switcher_reached = True
 
     def __enter__(self):
         super().__enter__()

@@ -111,6 +111,26 @@ class InASession:
         # Nothing from GTK, GDK or GLib: no warning, no critical.
         self.assertEqual(game.stderr, "")
 
+    def test_a_drop_after_a_round_trip_of_the_focus_raises_a_focused_box(self):
+        other = self.x.plain_window()
+        game = self.start_game()  # its title card stays until play is let begin
+        game.wait_for_window()
+        self.x.wait_for_focus(game.window)
+        # Right down in the game, the player switches to another program
+        # (Alt+Tab where there is one), lets go of Right there and switches
+        # back: then play, where the box stands from its first tick, and the
+        # drop that falls there on tick 54.
+        game.keys("keydown", "Right")
+        self.x.switch_to(other)
+        self.x.key_to_focus("keyup", "Right")
+        self.x.switch_to(game.window)
+        game.wait_for_play(timeout=30)
+        box = game.wait_for_message_box(timeout=30)
+        self.x.wait_for_focus(box)
+        self.x.key_to_focus("key", "Return")
+        self.assertEqual(game.wait_for_exit(), 0, game.stderr)
+        self.assertEqual(game.stderr, "")
+
     def test_what_a_session_may_export_keeps_the_box(self):
         # A terminal left open from an earlier session names a compositor
         # that crashed: its socket is still there, and nobody answers on it.
