@@ -40,6 +40,7 @@ import tempfile
 import time
 import unittest
 
+from .game import AS_NOBODY, NOBODY
 from .pictures import Picture
 from .waits import Timeout, run, wait_until
 from .xserver import XServer
@@ -83,7 +84,7 @@ def read_environment(path):
         return dict(line.split("=", 1) for line in f.read().split("\0") if "=" in line)
 
 
-COMPOSITORS = ("gnome-shell", "mutter", "kwin_wayland", "Xwayland")
+COMPOSITORS = ("gnome-shell", "mutter", "kwin_wayland", "sway", "Xwayland")
 
 
 def process_status(pid):
@@ -146,6 +147,9 @@ class ManagedWindows:
 
     # Whether the test's keys reach the window manager's Alt+Tab switcher.
     switcher_reached = False
+    # Whether the session is the user nobody's, as a desktop that will not
+    # run as root is; the game is then started as nobody too.
+    users_are_nobody = False
 
     def focus(self, window):
         """Asks the window manager to make window the active one, and waits
@@ -186,6 +190,12 @@ class ManagedWindows:
         100). The library places it by the frame the window manager drew
         round it, which puts it a pixel or two off under some (mutter)."""
         return abs(position[0] - 200) <= 2 and abs(position[1] - 100) <= 2
+
+    @property
+    def play_position(self):
+        """What a Game here takes as its play_position: at_play_position,
+        or None where the window manager keeps a window where it put it."""
+        return self.at_play_position
 
     def switch_to(self, window):
         """Takes the focus to window as a player does here: Alt+Tab where
@@ -241,6 +251,8 @@ class WaylandSession(ManagedWindows, XServer):
         # files go there, and go with it.
         self.runtime = tempfile.mkdtemp(prefix=f"dunmarrow-{self.name}-")
         os.chmod(self.runtime, 0o700)
+        if self.users_are_nobody:
+            os.chown(self.runtime, NOBODY, NOBODY)
         report = self.report = os.path.join(self.runtime, "session")
         with open(report, "w") as f:
             # The first program the compositor starts tells its environment,
@@ -251,7 +263,8 @@ class WaylandSession(ManagedWindows, XServer):
         self.log = tempfile.NamedTemporaryFile(prefix=f"{self.name}-", suffix=".log")
         env = {k: v for k, v in os.environ.items() if k not in SESSION_VARIABLES}
         env["XDG_RUNTIME_DIR"] = self.runtime
-        self.proc = subprocess.Popen(["dbus-run-session", "--", *self.compositor(report)],
+        user = AS_NOBODY if self.users_are_nobody else []
+        self.proc = subprocess.Popen([*user, "dbus-run-session", "--", *self.compositor(report)],
                                      env=dict(env, **self.compositor_variables),
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
                                      start_new_session=True)
@@ -534,6 +547,39 @@ class KWinSession(WaylandSession):
             rgb[3 * y * width + 1:3 * (y + 1) * width:3] = row[1::4]
             rgb[3 * y * width + 2:3 * (y + 1) * width:3] = row[0::4]
         return Picture(width, height, bytes(rgb))
+
+
+class SwaySession(WaylandSession):
+    """sway, a wlroots compositor, as its players run it: as a user of
+    their own, since it refuses to start as root. The session is the user
+    nobody's, and so is the game; the test's own X clients are let into its
+    Xwayland. sway floats the game's window of a fixed size where it likes,
+    whatever position the game asks for, and moves the focus on its own
+    commands alone (its keys, or swaymsg): a window's request to be made
+    active only marks it urgent."""
+
+    name = "sway"
+    users_are_nobody = True
+    play_position = None
+    compositor_variables = {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+                            "WLR_RENDERER": "pixman"}
+
+    def compositor(self, report):
+        config = os.path.join(self.runtime, "config")
+        with open(config, "w") as f:
+            f.write(f"xwayland force\noutput HEADLESS-1 resolution {self.size[0]}x{self.size[1]}\n"
+                    f"exec {report}\n")
+        return ["sway", "--config", config]
+
+    def started(self):
+        run([*AS_NOBODY, "xhost", "+si:localuser:root"], self.env)
+        self.ipc = self.session_environment()["SWAYSOCK"]
+
+    def focus(self, window):
+        """Focuses window as sway's own focus command does, and waits until
+        it has."""
+        run(["swaymsg", "--socket", self.ipc, f"[id={window}]", "focus"], self.env)
+        self.wait_for_focus(window)
 
 
 class X11Desktop(ManagedWindows, XServer):

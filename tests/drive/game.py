@@ -37,7 +37,14 @@ FAILED_EXIT = 255  # main returns -1 when start-up fails
 
 
 # Runs a command as the unprivileged user nobody (from root only).
-AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+NOBODY = 65534  # its user and group ids
+AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+
+
+def shows_play(picture):
+    """Whether a picture of the window is a frame of play: the intro draws
+    no ground."""
+    return picture.at(400, 590) == GROUND_GREEN
 
 
 def nobody_can_run(path):
@@ -55,7 +62,9 @@ class Game:
         command and workdir: another way to start it (Wine), from a folder
         that already holds what it needs. play_position: where the window
         stands once play begins, or a test of its (x, y) (Wine places the
-        window's frame there, so its inside lands a little further in).
+        window's frame there, so its inside lands a little further in), or
+        None where the window manager keeps the window where it put it
+        (sway's): play is then known by its first frame.
         quick_intro: for a test that does not look at the intro, the
         intro's rests (intro_shim.cpp) last until wait_for_play lets them
         go; the title card shows, and play starts after the intro as ever."""
@@ -106,9 +115,13 @@ class Game:
 
     def look_at_intro(self):
         """One look for watch_intro: the window's position, and a picture of
-        it until it stands where play puts it."""
+        it until it stands where play puts it (or, where it stays put, until
+        the picture is one of play)."""
         now = time.monotonic()
         position = self.x.geometry(self.window)[:2]
+        if self.play_position is None:
+            picture = self.screenshot()
+            return Look(now, time.monotonic(), picture, position, shows_play(picture))
         picture = None if self.in_play_position(position) else self.screenshot()
         return Look(now, time.monotonic(), picture, position, picture is None)
 
@@ -130,13 +143,19 @@ class Game:
             open(self.intro_let_go, "w").close()
 
     def wait_for_play(self, timeout=INTRO_SECONDS + 10):
-        """Waits until the window has moved to its play position; returns the time it did.
+        """Waits until the window has moved to its play position (where it
+        stays put, until it shows a frame of play); returns the time it did.
         A quick intro is let go first."""
         if self.window is None:
             self.wait_for_window()
         self.let_the_intro_go()
-        wait_until("the window to move to its play position",
-                   lambda: self.in_play_position(self.x.geometry(self.window)[:2]), timeout, 0.01)
+        if self.play_position is None:
+            wait_until("the first frame of play", lambda: shows_play(self.screenshot()), timeout,
+                       0.01)
+        else:
+            wait_until("the window to move to its play position",
+                       lambda: self.in_play_position(self.x.geometry(self.window)[:2]), timeout,
+                       0.01)
         return time.monotonic()
 
     def screenshot(self):
@@ -176,7 +195,7 @@ class Game:
 
         def box_moved():
             picture = self.screenshot()
-            if picture.at(400, 590) != GROUND_GREEN:
+            if not shows_play(picture):
                 return False  # the window has moved, but shows no frame of play yet
             x = box_x(picture)
             return x is None or x > 400

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 
 """The game on the desktops Linux players have: GNOME's and KDE Plasma's
-Wayland sessions (and GNOME's compositor without its shell), where it runs
-through Xwayland, and the X11 desktops of Xfce, MATE, KDE and GNOME. Each session delivers the keys and moves the focus as the
+Wayland sessions (and GNOME's compositor without its shell) and sway,
+where it runs through Xwayland, and the X11 desktops of Xfce, MATE, KDE
+and GNOME. Each session delivers the keys and moves the focus as the
 desktop does (desktop_sessions.py); the focus tests run there too."""
 
 import functools
@@ -16,7 +17,7 @@ import unittest
 
 import test_focus
 from drive.desktop_sessions import (GnomeOnXorg, GnomeShellSession, KWinSession, MateDesktop,
-                                    MutterSession, PlasmaOnX11, XfceDesktop)
+                                    MutterSession, PlasmaOnX11, SwaySession, XfceDesktop)
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import Picture
@@ -60,7 +61,8 @@ class InASession:
     """A game test case run in a desktop session (display_server)."""
 
     def start_game(self, **kwargs):
-        kwargs.setdefault("play_position", self.x.at_play_position)
+        kwargs.setdefault("play_position", self.x.play_position)
+        kwargs.setdefault("as_nobody", self.x.users_are_nobody)
         return super().start_game(**kwargs)
 
     def test_a_whole_game_the_box_on_top_and_focused_and_a_quiet_end(self):
@@ -242,6 +244,12 @@ class MutterOnWayland(InASession, test_focus.Focus):
 
 class PlasmaOnWayland(InASession, test_focus.Focus):
     display_server = KWinSession
+
+
+class Sway(InASession, test_focus.Focus):
+    """sway as a user of its own, through Xwayland; it has no Alt+Tab."""
+
+    display_server = SwaySession
 
 
 class Xfce(InASession, AltTab, test_focus.Focus):
