@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -19,11 +20,19 @@ namespace {
 
 // Xlib calls this on the thread that found the connection broken, which is
 // often the library's own event thread. Xlib's default handler calls exit(),
-// whose atexit work then waits for that very thread; _exit skips it.
+// whose atexit work then waits for that very thread; _exit skips it. With
+// the box up, the box's thread finds its own connection broken too: the
+// first thread says it and ends the game, and any other waits for that.
 [[noreturn]] int on_display_lost(Display*) {
-    static constexpr char line[] = "lost the connection to the display!\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-    _exit(1);
+    static std::atomic_flag said; // clear until set
+    if (!said.test_and_set()) {
+        static constexpr char line[] = "lost the connection to the display!\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+        _exit(1);
+    }
+    for (;;) {
+        pause();
+    }
 }
 
 // Whether a GDK_BACKEND list lets GDK take X11: it names x11, or any
@@ -149,6 +158,9 @@ void show_game_over_box(ALLEGRO_DISPLAY* display, const char* title, const char*
         // hook can be added from here.
         g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, modal_when_shown,
                                    nullptr, nullptr);
+        // GTK's start put its own handler in place of the game's, and
+        // it ends the process without a word.
+        XSetIOErrorHandler(on_display_lost);
     }
     // A plain box with one button; which way it was dismissed does not matter.
     al_show_native_message_box(display, title, heading, text, nullptr, 0);

@@ -14,6 +14,7 @@ from drive.waits import Timeout, run
 from drive.xserver import XServer
 
 LOST_DISPLAY_EXIT = 1
+LOST_DISPLAY_LINE = "lost the connection to the display!\n"
 REPEATS = 3  # the hang this guards against was a race: it showed in 7 of 11 tries
 
 
@@ -58,6 +59,7 @@ class LostDisplay(unittest.TestCase):
                     status, seconds, stderr = outcome.result()
                     self.assertIsNotNone(status, "the game hung")
                     self.assertEqual(status, LOST_DISPLAY_EXIT, f"not status 1: {stderr}")
+                    self.assertEqual(stderr, LOST_DISPLAY_LINE)
                     self.assertLess(seconds, 2.0)
 
 
