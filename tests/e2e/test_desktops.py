@@ -133,6 +133,25 @@ class InASession:
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
 
+    def test_every_way_a_player_dismisses_the_box_ends_the_game(self):
+        # Return is every other test's; the box's OK takes Space too, and
+        # Escape closes it as any dialog there closes.
+        for way in ("space", "Escape", "a click on OK"):
+            with self.subTest(way):
+                game = self.start_game()
+                game.wait_for_play(timeout=30)
+                box = game.wait_for_message_box(timeout=30)  # the hit on tick 54
+                self.x.wait_for_focus(box)
+                if way == "a click on OK":
+                    # OK spans the box's foot, under its words.
+                    x, y, width, height = self.x.geometry(box)
+                    run(["xdotool", "mousemove", str(x + width // 2), str(y + height - 15),
+                         "click", "1"], self.x.env)
+                else:
+                    self.x.key_to_focus("key", way)
+                self.assertEqual(game.wait_for_exit(), 0, game.stderr)
+                self.assertEqual(game.stderr, "")
+
     def test_what_a_session_may_export_keeps_the_box(self):
         # A terminal left open from an earlier session names a compositor
         # that crashed: its socket is still there, and nobody answers on it.
