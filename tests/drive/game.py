@@ -82,7 +82,12 @@ class Game:
         self.held_in_the_intro = None
         if quick_intro and INTRO_SHIM:
             self.intro_let_go = os.path.join(self.workdir, "intro-let-go")
-            env["LD_PRELOAD"] = " ".join(filter(None, [INTRO_SHIM, env.get("LD_PRELOAD")]))
+            shim = INTRO_SHIM
+            if as_nobody:
+                # The build may sit where nobody cannot read (a private
+                # temporary folder): the game's own folder is nobody's to read.
+                shim = shutil.copy(INTRO_SHIM, self.workdir)
+            env["LD_PRELOAD"] = " ".join(filter(None, [shim, env.get("LD_PRELOAD")]))
             env["DUNMARROW_INTRO_LET_GO"] = self.intro_let_go
         command = list(command or [binary or GAME_BIN])
         if as_nobody:
