@@ -160,6 +160,22 @@ class WebPage(WebTestCase):
                 page = Page(self.browser)
                 page.wait_for_state("waiting")
 
+        with self.subTest("a modifier alone or a shortcut"):
+            page = self.open_page(start=False)
+            page.wait_for_state("waiting")
+            # Each reaches the page before keys() returns, and the gate
+            # would have opened on it then and there.
+            for modifier in ("Shift", "Control", "Alt", "Meta"):
+                page.keys("key", modifier)
+            for modifier, key in (("Control", "+"), ("Control", "f"), ("Alt", "f")):
+                page.keys("keydown", modifier)
+                page.keys("key", key)
+                page.keys("keyup", modifier)
+            self.assertEqual(page.state(), "waiting")
+            self.assertIsNone(page.started_at())
+            page.keys("key", "Return")
+            page.wait_for_start()
+
         ways = {
             "a key": lambda page: page.keys("key", "Return"),
             "a click": lambda page: self.browser.click("state"),

@@ -121,12 +121,24 @@ async function play() {
   playAgain.hidden = false;
 }
 
+// A key that is no start: a modifier alone, or one of the browser's or the
+// system's shortcuts (with Control, Alt or Meta, or a function key), which
+// does what it does on any page.
+const MODIFIERS = ["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock"];
+function isNoStart(event) {
+  return MODIFIERS.includes(event.key) || event.ctrlKey || event.altKey || event.metaKey ||
+         /^F[0-9]+$/.test(event.key);
+}
+
 // The first key, click or tap anywhere on the page starts the game.
 function openGate() {
   enter("waiting");
   gate.hidden = false;
   const events = ["keydown", "pointerdown"];
   function start(event) {
+    if (event.type === "keydown" && isNoStart(event)) {
+      return;
+    }
     for (const type of events) {
       window.removeEventListener(type, start, true);
     }
