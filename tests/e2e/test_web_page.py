@@ -84,6 +84,25 @@ SECONDS_PASS_QUICKLY = """
         setIntervalAsEver(handler, ms === 1000 ? 50 : ms, ...rest);"""
 
 
+# Browser shortcuts, as (modifier, key): zoom in, out and back, find, and
+# the menu bar's File.
+SHORTCUTS = (("Control", "+"), ("Control", "-"), ("Control", "0"), ("Control", "f"),
+             ("Alt", "f"))
+# The event's key of each key the tests press by name.
+KEY_VALUES = {"Control": "Control", "Alt": "Alt", "+": "+", "-": "-", "0": "0", "f": "f"}
+# Records each key event whose default action anything on the page (the
+# game's keyboard too) prevents, as [type, key].
+RECORD_PREVENTED_KEYS = """
+    window.dunmarrowPrevented = [];
+    const prevent = Event.prototype.preventDefault;
+    Event.prototype.preventDefault = function () {
+        if (this instanceof KeyboardEvent) {
+            window.dunmarrowPrevented.push([this.type, this.key]);
+        }
+        return prevent.call(this);
+    };"""
+
+
 class WebPage(WebTestCase):
     quick_intro = True  # the page around the game; the intro is test_web_timing's
 
@@ -196,6 +215,37 @@ class WebPage(WebTestCase):
                 self.assertEqual(page.state(), "running")
                 self.assertEqual(page.js("return document.activeElement.id;"), "canvas")
                 page.wait_for_title_card()
+
+    def test_the_browser_keeps_its_shortcuts_in_play_and_with_the_box_up(self):
+        page = self.open_page()
+        page.js(RECORD_PREVENTED_KEYS)
+        page.hold_from_before_play(lambda: page.keys("keydown", "Right"))
+        page.keys("keyup", "Right")
+        for when in ("in play", "with the box up"):
+            with self.subTest(when):
+                if when == "with the box up":
+                    page.keys("key", "Escape")
+                    page.wait_for_message_box()
+                page.js("window.dunmarrowPrevented = [];")
+                for modifier, key in SHORTCUTS:
+                    page.keys("keydown", modifier)
+                    page.keys("key", key)
+                    page.keys("keyup", modifier)
+                page.keys("key", "Right")  # one of the game's own
+                prevented = page.js("return window.dunmarrowPrevented;")
+                # The browser acts on a shortcut's press; every release goes
+                # to the game, so that none of its keys stays held.
+                shortcut_keys = {KEY_VALUES[name] for pair in SHORTCUTS for name in pair}
+                self.assertEqual([seen for seen in prevented
+                                  if seen[0] != "keyup" and seen[1] in shortcut_keys], [],
+                                 "a shortcut kept from the browser")
+                if when == "in play":
+                    # The game's own keys are still the game's.
+                    self.assertIn(["keydown", "ArrowRight"], prevented)
+                    page.frames_pass(10)
+                    self.assertIsNone(page.message_box(), "a shortcut ended the game")
+        page.keys("key", "Return")
+        self.assertEqual(page.wait_for_exit(), 0)
 
     def test_touch_controls_steer_the_box_and_end_the_game(self):
         self.needs("touch", "screens")

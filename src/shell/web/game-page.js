@@ -121,13 +121,17 @@ async function play() {
   playAgain.hidden = false;
 }
 
-// A key that is no start: a modifier alone, or one of the browser's or the
-// system's shortcuts (with Control, Alt or Meta, or a function key), which
-// does what it does on any page.
+// One of the browser's or the system's shortcuts: a key with Control, Alt
+// or Meta (those keys' own presses among them), or a function key.
+function isShortcut(event) {
+  return event.ctrlKey || event.altKey || event.metaKey || /^F[0-9]+$/.test(event.key);
+}
+
+// A key that is no start: a modifier alone, or a shortcut, which does what
+// it does on any page.
 const MODIFIERS = ["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock"];
 function isNoStart(event) {
-  return MODIFIERS.includes(event.key) || event.ctrlKey || event.altKey || event.metaKey ||
-         /^F[0-9]+$/.test(event.key);
+  return MODIFIERS.includes(event.key) || isShortcut(event);
 }
 
 // The first key, click or tap anywhere on the page starts the game.
@@ -151,6 +155,19 @@ function openGate() {
     window.addEventListener(type, start, true);
   }
 }
+
+// The shortcuts stay the browser's during play and with the box up: the
+// game's keyboard (SDL's, on the window, added once the game has started,
+// so after this) never sees their presses, and so never prevents them;
+// the game uses none. Every release still reaches it, so that no key it
+// saw pressed stays held.
+function keepFromTheGame(event) {
+  if (isShortcut(event)) {
+    event.stopImmediatePropagation();
+  }
+}
+window.addEventListener("keydown", keepFromTheGame);
+window.addEventListener("keypress", keepFromTheGame);
 
 // The arrow keys and the space bar belong to the game: they never scroll
 // the page, nor a portal's page around it. On a focused button (Play
