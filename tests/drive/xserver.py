@@ -253,6 +253,10 @@ class XServer:
     def save_png(self, window, path):
         run(["import", "-window", str(window), path], self.env)
 
+    def click_at(self, x, y):
+        """A left click at a point of the screen, through XTEST."""
+        run(["xdotool", "mousemove", str(x), str(y), "click", "1"], self.env)
+
     # --- keys --------------------------------------------------------------
     def key(self, window, action, *keys):
         """action is 'key' (press and release), 'keydown' or 'keyup'."""

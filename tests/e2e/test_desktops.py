@@ -21,7 +21,7 @@ from drive.desktop_sessions import (GnomeOnXorg, GnomeShellSession, KWinSession,
 from drive.game_case import GameTestCase
 from drive.intro import assert_intro_screens, watch_intro
 from drive.pictures import Picture
-from drive.waits import run, wait_until
+from drive.waits import wait_until
 
 
 def centre(geometry):
@@ -145,8 +145,7 @@ class InASession:
                 if way == "a click on OK":
                     # OK spans the box's foot, under its words.
                     x, y, width, height = self.x.geometry(box)
-                    run(["xdotool", "mousemove", str(x + width // 2), str(y + height - 15),
-                         "click", "1"], self.x.env)
+                    self.x.click_at(x + width // 2, y + height - 15)
                 else:
                     self.x.key_to_focus("key", way)
                 self.assertEqual(game.wait_for_exit(), 0, game.stderr)
@@ -178,7 +177,8 @@ class AltTab:
     """Alt+Tab on a desktop whose switcher the test's keys reach: X11 window
     managers see XTEST's keys, and GNOME Shell those of its remote desktop.
     KWin's Wayland session sees neither (XTEST reaches its Xwayland alone),
-    and mutter alone has no switcher."""
+    and mutter alone has no switcher. There the session's switch_to is
+    Alt+Tab."""
 
     def test_alt_tab_back_to_the_game_reaches_its_box(self):
         other = self.x.plain_window()
@@ -201,12 +201,8 @@ class AltTab:
         # switcher holds the keyboard, which the game hears of otherwise
         # than a plain change of focus.
         other = self.x.plain_window()
-
-        def alt_tab_to(window):
-            self.x.alt_tab()
-            self.x.wait_for_focus(window)
-        game = self.right_held_through_a_round_trip(lambda: alt_tab_to(other),
-                                                    lambda game: alt_tab_to(game.window))
+        game = self.right_held_through_a_round_trip(lambda: self.x.switch_to(other),
+                                                    lambda game: self.x.switch_to(game.window))
         game.keys("keyup", "Right")
         self.x.key_to_focus("key", "Escape")
         box = game.wait_for_message_box()
@@ -244,8 +240,7 @@ class PlasmaAtTwiceTheScale(GameTestCase):
             self.assertGreaterEqual(seen["words"][word][3], 18, f"{word} is drawn too small")
 
         left, top, width, height = seen["words"]["OK"]
-        run(["xdotool", "mousemove", str(geometry[0] + left + width // 2),
-             str(geometry[1] + top + height // 2), "click", "1"], self.x.env)
+        self.x.click_at(geometry[0] + left + width // 2, geometry[1] + top + height // 2)
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
 

@@ -85,11 +85,17 @@ SECONDS_PASS_QUICKLY = """
 
 
 # Browser shortcuts, as (modifier, key): zoom in, out and back, find, and
-# the menu bar's File.
+# the menu bar's File. The names are the key events' own keys too.
 SHORTCUTS = (("Control", "+"), ("Control", "-"), ("Control", "0"), ("Control", "f"),
              ("Alt", "f"))
-# The event's key of each key the tests press by name.
-KEY_VALUES = {"Control": "Control", "Alt": "Alt", "+": "+", "-": "-", "0": "0", "f": "f"}
+
+
+def press_shortcuts(page):
+    for modifier, key in SHORTCUTS:
+        page.keys("keydown", modifier)
+        page.keys("key", key)
+        page.keys("keyup", modifier)
+
 # Records each key event whose default action anything on the page (the
 # game's keyboard too) prevents, as [type, key].
 RECORD_PREVENTED_KEYS = """
@@ -186,10 +192,7 @@ class WebPage(WebTestCase):
             # would have opened on it then and there.
             for modifier in ("Shift", "Control", "Alt", "Meta"):
                 page.keys("key", modifier)
-            for modifier, key in (("Control", "+"), ("Control", "f"), ("Alt", "f")):
-                page.keys("keydown", modifier)
-                page.keys("key", key)
-                page.keys("keyup", modifier)
+            press_shortcuts(page)
             self.assertEqual(page.state(), "waiting")
             self.assertIsNone(page.started_at())
             page.keys("key", "Return")
@@ -227,15 +230,12 @@ class WebPage(WebTestCase):
                     page.keys("key", "Escape")
                     page.wait_for_message_box()
                 page.js("window.dunmarrowPrevented = [];")
-                for modifier, key in SHORTCUTS:
-                    page.keys("keydown", modifier)
-                    page.keys("key", key)
-                    page.keys("keyup", modifier)
+                press_shortcuts(page)
                 page.keys("key", "Right")  # one of the game's own
                 prevented = page.js("return window.dunmarrowPrevented;")
                 # The browser acts on a shortcut's press; every release goes
                 # to the game, so that none of its keys stays held.
-                shortcut_keys = {KEY_VALUES[name] for pair in SHORTCUTS for name in pair}
+                shortcut_keys = {name for pair in SHORTCUTS for name in pair}
                 self.assertEqual([seen for seen in prevented
                                   if seen[0] != "keyup" and seen[1] in shortcut_keys], [],
                                  "a shortcut kept from the browser")
