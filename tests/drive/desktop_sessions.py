@@ -201,11 +201,26 @@ class ManagedWindows:
         """Takes the focus to window as a player does here: Alt+Tab where
         the switcher is reached (it goes to the window used before, which
         must be window), else the desktop's own activation of a window."""
-        if self.switcher_reached:
-            self.alt_tab()
-        else:
+        if not self.switcher_reached:
             self.focus(window)
-        self.wait_for_focus(window)
+            self.wait_for_focus(window)
+            return
+        before = self.active_window()
+        self.alt_tab()
+        try:
+            self.wait_for_focus(window)
+        except Timeout as missed:
+            # mutter --x11 has been seen to leave the focus where it was,
+            # once in a whole suite's run and never when tried alone. A
+            # player presses Alt+Tab again, and so does the test, only once
+            # the switcher has had far longer than it takes: the second
+            # cannot undo a slow first.
+            if self.active_window() != before:
+                raise
+            print(f"{self.name}: Alt+Tab left the focus on window {before} ({missed}); "
+                  "pressing it again", file=sys.stderr)
+            self.alt_tab()
+            self.wait_for_focus(window)
 
     def alt_tab(self):
         """Alt+Tab, as a player switches windows: the window manager's own
