@@ -24,10 +24,10 @@ def missing():
     return None
 
 
-def chromium_driver(page_load_strategy="normal", webgl=True):
+def chromium_driver(page_load_strategy="normal", webgl=True, minimum_font_size=None):
     """A fresh headless Chromium's Selenium driver. With page_load_strategy
     "none", a navigation returns at once instead of at the page's load
-    event."""
+    event; minimum_font_size is the setting of chrome://settings/fonts."""
     options = Options()
     options.binary_location = CHROMIUM
     options.page_load_strategy = page_load_strategy
@@ -44,6 +44,9 @@ def chromium_driver(page_load_strategy="normal", webgl=True):
         flags += ["--disable-webgl", "--disable-webgl2"]
     for flag in flags:
         options.add_argument(flag)
+    if minimum_font_size is not None:
+        options.add_experimental_option(
+            "prefs", {"webkit": {"webprefs": {"minimum_font_size": minimum_font_size}}})
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium will not start as root otherwise
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
@@ -51,8 +54,9 @@ def chromium_driver(page_load_strategy="normal", webgl=True):
 
 class Chromium(SeleniumEngine):
     name = "chromium"
+    # Headless, it has no window of its own for the zoom keys.
     can = frozenset({"touch", "screens", "desktop screens", "console", "install", "fullscreen",
-                     "background", "preload"})
+                     "background", "preload", "text size"})
 
     def before_each_load(self, script):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
@@ -89,5 +93,5 @@ class Chromium(SeleniumEngine):
                                            {}).get("installabilityErrors")
 
 
-def launch(webgl=True):
-    return Chromium(chromium_driver(webgl=webgl))
+def launch(webgl=True, minimum_font_size=None):
+    return Chromium(chromium_driver(webgl=webgl, minimum_font_size=minimum_font_size))

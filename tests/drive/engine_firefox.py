@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 from . import bidi
-from .engines import KEYS
+from .engines import KEYS, ZOOM_KEYS
 from .waits import wait_until
 from .xserver import XServer
 
@@ -82,10 +82,13 @@ def user_js(prefs):
 class Firefox:
     name = "firefox"
     can = frozenset({"touch", "screens", "desktop screens", "console", "fullscreen",
-                     "background", "preload"})
+                     "background", "preload", "zoom keys", "text size"})
 
-    def __init__(self, webgl):
+    def __init__(self, webgl, minimum_font_size=None):
         self.webgl = webgl
+        # The setting's pref, for the Latin script the page is in.
+        self.text = ({} if minimum_font_size is None
+                     else {"font.minimum-size.x-western": minimum_font_size})
         # Room for the largest screen a test emulates.
         self.xserver = XServer(3840, 2200).__enter__()
         self.proc = self.connection = None
@@ -137,7 +140,7 @@ class Firefox:
         if STARTED_ONCE:
             shutil.copytree(STARTED_ONCE[0], self.profile, dirs_exist_ok=True)
         prefs = dict(QUIET, **(TOUCH_SCREEN if touch_screen else {}),
-                     **({} if self.webgl else NO_WEBGL))
+                     **({} if self.webgl else NO_WEBGL), **self.text)
         with open(os.path.join(self.profile, "user.js"), "w") as f:
             f.write(user_js(prefs))
         self.log = open(os.path.join(self.profile, "firefox.log"), "w+")
@@ -168,7 +171,7 @@ class Firefox:
         # With no window manager, nothing makes the window the active one,
         # and a page in a window that is not may not go fullscreen: a click
         # into the blank tab does, as a player's first click would.
-        window = wait_until("Firefox's window", lambda: subprocess.run(
+        window = self.window = wait_until("Firefox's window", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--class", "firefox"], env=self.xserver.env,
             capture_output=True, text=True).stdout.split(), 30, 0.1)[0]
         subprocess.run(["xdotool", "mousemove", "--window", window, "500", "500", "click", "1"],
@@ -210,6 +213,9 @@ class Firefox:
     def to_front(self):
         self.connection.command("browsingContext.activate", {"context": self.top})
         self.connection.command("browsingContext.close", {"context": self.other_tab})
+
+    def zoom(self, way):
+        self.xserver.key(self.window, "key", ZOOM_KEYS[way])
 
     def _navigated(self, method, params):
         self.connection.command(method, dict(params, context=self.top, wait="complete"),
@@ -308,6 +314,6 @@ class Firefox:
         self.current = self.top
 
 
-def launch(webgl=True):
-    return Firefox(webgl)
+def launch(webgl=True, minimum_font_size=None):
+    return Firefox(webgl, minimum_font_size)
 

@@ -18,6 +18,7 @@ from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
 
 from .engine_selenium import SeleniumEngine
+from .engines import ZOOM_KEYS
 from .waits import Timeout, wait_until
 from .xserver import XServer
 
@@ -59,7 +60,9 @@ def environment(xserver):
 
 class WebKit(SeleniumEngine):
     name = "webkit"
-    can = frozenset({"desktop screens", "fullscreen"})
+    # MiniBrowser takes WebKit's settings as switches, but not its
+    # minimum font size, a number.
+    can = frozenset({"desktop screens", "fullscreen", "zoom keys"})
 
     def __init__(self, webgl):
         # Room for the largest screen a test asks for, with the browser's
@@ -81,6 +84,11 @@ class WebKit(SeleniumEngine):
             self._stop()
             raise
 
+    def zoom(self, way):
+        window = wait_until("MiniBrowser's window", lambda: self.xserver.windows_of_class(
+            "MiniBrowser"), 10, 0.1)[0]
+        self.xserver.key(window, "key", ZOOM_KEYS[way])
+
     def _sizes(self):
         """(window size, viewport size), once both read the same twice: a
         resize reaches the window and the page one after the other."""
@@ -97,23 +105,34 @@ class WebKit(SeleniumEngine):
 
     def emulate(self, width, height, touch):
         """A desktop's screen of that size: the window is made so much
-        larger than its viewport as the browser's toolbar takes."""
+        larger than its viewport as the browser's toolbar takes. Zoomed,
+        the viewport's CSS pixels are more than one of the window's each:
+        how many is learnt from the resizes themselves (zoomed out, fewer),
+        and the viewport is then as near as a pixel of the window comes."""
         if touch:
             raise AssertionError("WebKitGTK cannot be given a touch screen")
-        wanted = [width, height]
+        wanted = (width, height)
         viewport = "return [innerWidth, innerHeight];"
-        for _ in range(3):
-            (outer_width, outer_height), (inner_width, inner_height) = self._sizes()
-            if [inner_width, inner_height] == wanted:
+        (outer, inner), scale = self._sizes(), [1.0, 1.0]
+
+        def near(inner):
+            return all(abs(inner[i] - wanted[i]) < max(1, 1 / scale[i]) for i in (0, 1))
+        for _ in range(5):
+            if near(inner):
                 return
-            self.driver.set_window_size(width + outer_width - inner_width,
-                                        height + outer_height - inner_height)
+            self.driver.set_window_size(*(round(outer[i] + (wanted[i] - inner[i]) * scale[i])
+                                          for i in (0, 1)))
             try:
-                wait_until(f"a {width} x {height} viewport", lambda: self.js(viewport) == wanted,
-                           5, 0.05)
+                wait_until(f"a {width} x {height} viewport",
+                           lambda: near(self.js(viewport)), 2, 0.05)
                 return
             except Timeout:
-                continue
+                pass
+            (new_outer, new_inner) = self._sizes()
+            for i in (0, 1):
+                if new_inner[i] != inner[i]:
+                    scale[i] = (new_outer[i] - outer[i]) / (new_inner[i] - inner[i])
+            outer, inner = new_outer, new_inner
         raise AssertionError(f"WebKit's viewport is {self.js(viewport)}, not {width} x {height}")
 
     def _stop(self):

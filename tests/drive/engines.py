@@ -19,7 +19,8 @@ Each engine is an object with:
       console's errors; "install": the manifest's installability;
       "fullscreen": the page may go fullscreen; "background": the tab
       sent to the background and brought back; "preload": a script run
-      before the page's own)
+      before the page's own; "zoom keys": the browser's own zoom keys,
+      pressed on its window; "text size": a minimum font size)
   go(url), reload()            navigate, and wait for the load
   js(script, *args)            run a function body (arguments[i] are the
                                args) in the current document; a promise it
@@ -38,6 +39,8 @@ Each engine is an object with:
   enter_frame(element_id), leave_frame()   into an iframe and back out
   to_background(), to_front()  the page's tab sent behind and brought back,
                                as the engine treats a tab the player left
+  zoom(way)                    the browser's zoom key, way "in", "out" or
+                               "reset", as real keys on its window
   quit()
 
 DUNMARROW_WEB_ENGINE names the engine a test run uses (chromium by
@@ -63,7 +66,16 @@ def missing(name=ENGINE):
     return importlib.import_module(f".engine_{name}", __package__).missing()
 
 
-def launch(name=ENGINE, webgl=True):
+# The browser zoom keys as xdotool names them: Ctrl with plus, minus or 0.
+ZOOM_KEYS = {"in": "ctrl+plus", "out": "ctrl+minus", "reset": "ctrl+0"}
+
+
+def launch(name=ENGINE, webgl=True, minimum_font_size=None):
     """A fresh browser of that engine, with an empty profile. With webgl
-    False, the browser gives pages no WebGL, as it does on a blocked GPU."""
-    return importlib.import_module(f".engine_{name}", __package__).launch(webgl=webgl)
+    False, the browser gives pages no WebGL, as it does on a blocked GPU;
+    with a minimum_font_size (CSS pixels), no text is drawn smaller, as a
+    player's low-vision setting has it (engines that can "text size")."""
+    module = importlib.import_module(f".engine_{name}", __package__)
+    if minimum_font_size is None:
+        return module.launch(webgl=webgl)
+    return module.launch(webgl=webgl, minimum_font_size=minimum_font_size)

@@ -206,6 +206,11 @@ class XServer:
                      self.env, check=False)
         return [int(w) for w in result.stdout.split()]
 
+    def windows_of_class(self, window_class):
+        result = run(["xdotool", "search", "--onlyvisible", "--class", f"^{re.escape(window_class)}$"],
+                     self.env, check=False)
+        return [int(w) for w in result.stdout.split()]
+
     def top_level_windows(self):
         """Names of the root window's visible children, for 'nothing left behind' checks."""
         out = run(["xwininfo", "-root", "-children"], self.env).stdout.decode()
