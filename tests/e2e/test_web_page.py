@@ -391,6 +391,17 @@ class WebPage(WebTestCase):
                     self.assertIn(["keydown", "ArrowRight"], prevented)
                     page.frames_pass(10)
                     self.assertIsNone(page.message_box(), "a shortcut ended the game")
+                if "zoom keys" in self.browser.can:
+                    # The real keys, on the browser's window: it zooms, and
+                    # the game goes on (or its box stays up).
+                    for way in ("in", "reset", "out", "reset"):
+                        before = page.js("return innerWidth;")
+                        self.browser.zoom(way)
+                        wait_until(f"the browser to zoom {way}",
+                                   lambda: page.js("return innerWidth;") != before, 5)
+                        if when == "in play":
+                            page.frames_pass(3)
+                    self.assertEqual(page.message_box() is not None, when == "with the box up")
         page.keys("key", "Return")
         self.assertEqual(page.wait_for_exit(), 0)
 
