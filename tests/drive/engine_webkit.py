@@ -80,14 +80,19 @@ class WebKit(SeleniumEngine):
         try:
             super().__init__(webdriver.Remote(command_executor=self.service.service_url,
                                               options=options))
+            # With no window manager, nothing gives the window the focus,
+            # and a page in a window without it matches no :focus.
+            self.xserver.focus(self._window())
         except Exception:
             self._stop()
             raise
 
-    def zoom(self, way):
-        window = wait_until("MiniBrowser's window", lambda: self.xserver.windows_of_class(
+    def _window(self):
+        return wait_until("MiniBrowser's window", lambda: self.xserver.windows_of_class(
             "MiniBrowser"), 10, 0.1)[0]
-        self.xserver.key(window, "key", ZOOM_KEYS[way])
+
+    def zoom(self, way):
+        self.xserver.key(self._window(), "key", ZOOM_KEYS[way])
 
     def _sizes(self):
         """(window size, viewport size), once both read the same twice: a

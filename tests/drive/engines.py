@@ -56,7 +56,7 @@ ENGINE = os.environ.get("DUNMARROW_WEB_ENGINE", "chromium")
 # WebDriver's key values, which every engine takes.
 KEYS = {"Right": "\ue014", "Left": "\ue012", "Down": "\ue015", "Escape": "\ue00c",
         "Return": "\ue006", "Space": " ", "Shift": "\ue008", "Control": "\ue009",
-        "Alt": "\ue00a", "Meta": "\ue03d", "+": "+", "-": "-", "0": "0", "f": "f"}
+        "Alt": "\ue00a", "Meta": "\ue03d", "Tab": "\ue004", "+": "+", "-": "-", "0": "0", "f": "f"}
 
 
 def missing(name=ENGINE):

@@ -23,7 +23,7 @@ import zipfile
 
 from PIL import Image, ImageOps
 
-from drive import engine_webkit, engines
+from drive import accessibility, engine_webkit, engines
 from drive.scene import GAME_OVER_BOX, GROUND_GREEN, TITLE_RED
 from drive.waits import Timeout, wait_until
 from drive.web_case import WebTestCase
@@ -110,6 +110,23 @@ FIT = """
                 return range.getClientRects()[0].height;
             })(),
             parts: arguments[0].map(part)};"""
+
+
+# Counts the status line's changes from now on: a live region, it is read
+# out at each.
+COUNT_STATUS_CHANGES = """
+    window.dunmarrowStatusChanges = 0;
+    new MutationObserver(() => window.dunmarrowStatusChanges++).observe(
+        document.getElementById('state'), {childList: true, characterData: true, subtree: true});"""
+# The focused element, by its id or tag, and whether it is drawn focused
+# (an outline); null where the focus is on the page itself.
+FOCUSED = """
+    const element = document.activeElement;
+    if (!element || element === document.body) return null;
+    const style = getComputedStyle(element);
+    return [element.id || element.tagName,
+            element.matches(':focus-visible') && style.outlineStyle !== 'none' &&
+            parseFloat(style.outlineWidth) > 0];"""
 
 
 # The page counts the seconds a download stands still in ticks of a 1 s
@@ -301,6 +318,37 @@ class WebPage(WebTestCase):
                 if name != "canvas":
                     self.assertFalse(part["cut"], f"{name}'s words cut at {part['rect']}")
         self.assertTrue(parts["state"]["shown"])
+
+    def test_an_accessibility_audit_finds_nothing_and_the_focus_goes_on_after_the_game(self):
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        for when in ("at the gate", "in play", "with the box up"):
+            if when == "in play":
+                page.js(COUNT_STATUS_CHANGES)
+                page.start()
+                page.hold_right_from_start()  # the box runs on off the picture
+                page.frames_pass(60)
+                # A live region: said once as play begins, not once a tick.
+                self.assertEqual(page.js("return window.dunmarrowStatusChanges;"), 1)
+            elif when == "with the box up":
+                page.keys("keyup", "Right")
+                page.keys("key", "Escape")
+                page.wait_for_message_box()
+            with self.subTest(when):
+                self.assertEqual(accessibility.violations(page), [])
+        page.keys("key", "Return")
+        self.assertEqual(page.wait_for_exit(), 0)
+        with self.subTest("once the game has ended"):
+            self.assertEqual(accessibility.violations(page), [])
+            # Tab goes on from part to part, each shown focused.
+            seen = []
+            for _ in range(3):
+                page.keys("key", "Tab")
+                seen.append(page.js(FOCUSED))
+            shown = [focused for focused in seen if focused]
+            self.assertGreaterEqual(len({focused[0] for focused in shown}), 2, seen)
+            for name, visible in shown:
+                self.assertTrue(visible, f"{name} focused with no outline")
 
     def test_the_start_gate_waits_for_a_key_a_click_or_a_tap(self):
         font = os.path.join(self.folder, "Advert-Regular.ttf")
