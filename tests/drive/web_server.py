@@ -53,6 +53,17 @@ class GzipEncoded(QuietHandler):
         super().end_headers()
 
 
+class Recording(QuietHandler):
+    """Serves as QuietHandler does, and appends the path of every GET to the
+    class's list, requested, in the order they came."""
+
+    requested = []
+
+    def do_GET(self):
+        self.requested.append(self.path)
+        super().do_GET()
+
+
 class _Httpd(http.server.ThreadingHTTPServer):
     allow_reuse_address = True  # a server started again on its port
     daemon_threads = True

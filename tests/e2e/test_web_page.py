@@ -28,8 +28,8 @@ from drive.scene import GAME_OVER_BOX, GROUND_GREEN, TITLE_RED
 from drive.waits import Timeout, wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import ANY_INK, Page
-from drive.web_server import (WEB_ZIP, AllowingModules, GzipEncoded, QuietHandler, Server,
-                               serve_the_zip, unpack)
+from drive.web_server import (WEB_ZIP, AllowingModules, GzipEncoded, QuietHandler, Recording,
+                               Server, serve_the_zip, unpack)
 from drive.xserver import XServer
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
@@ -638,6 +638,27 @@ class WebPage(WebTestCase):
         Page(self.browser).wait_for_state("waiting")
         caches = self.browser.js("return caches.keys();")
         self.assertEqual(len(caches), 1, f"the old build's cache is left: {caches}")
+
+    def test_the_first_visit_downloads_each_file_once(self):
+        if self.browser.name == "webkit":
+            # A MiniBrowser of its own, with a profile, fetches none twice.
+            self.skipTest("WebKit's WebDriver session has no HTTP cache, in which its worker "
+                          "would find the page's files: it fetches each again")
+        self.server.close()
+        handler = type("Requests", (Recording,), {"requested": []})
+        self.server = Server(self.folder, handler=handler)
+        page = self.open_page(start=False)
+        page.wait_for_state("waiting")
+        self.wait_for_offline(page)
+        # The worker fetches its own script, the folder's index (the page
+        # under a second name) and what the page never asked for; the rest
+        # it takes from what the page had just downloaded.
+        loaded = page.js("""return performance.getEntriesByType('resource').map(
+            entry => new URL(entry.name).pathname);""") + ["/index.html"]
+        requested = handler.requested
+        by_the_worker = requested[requested.index("/service-worker.js") + 1:]
+        self.assertEqual(sorted(set(by_the_worker) & set(loaded)), [],
+                         f"fetched again, of {requested}")
 
     def test_a_server_that_sends_the_runtime_encoded_as_gzip_plays(self):
         # Some hosts send a .gz file with Content-Encoding: gzip, and the
