@@ -4,6 +4,14 @@
 // The least a 60 Hz Allegro game can do, to compare the real game against:
 // the same display, timer, queue and keyboard, and the same addons linked;
 // each tick it reads the keyboard, clears and flips. Escape's release ends it.
+//
+// With --box it is the floor of the game's latency from key to screen: each
+// tick it also moves a box under the arrow keys as the game moves its own at
+// level 1 and draws it as the game draws its own (a block from 5 px left of
+// its x to 15 px right, on the ground band's rows).
+#include "presentation/scene.h"
+#include "rules/game_state.h"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_native_dialog.h>
@@ -11,8 +19,10 @@
 #include <allegro5/allegro_ttf.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main() {
+int main(int argc, char** argv) {
+    const bool box = argc == 2 && std::strcmp(argv[1], "--box") == 0;
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
         return 1;
     }
@@ -33,12 +43,14 @@ int main() {
     if (never) {
         al_show_native_message_box(display, "", "", "", nullptr, 0);
     }
-    ALLEGRO_TIMER* timer = al_create_timer(1.0 / 60.0);
+    ALLEGRO_TIMER* timer = al_create_timer(tick_period);
     ALLEGRO_EVENT_QUEUE* queue = al_create_event_queue();
     al_register_event_source(queue, al_get_keyboard_event_source());
     al_register_event_source(queue, al_get_timer_event_source(timer));
     al_start_timer(timer);
 
+    const rgb red = player_red;
+    int x = 400;
     bool done = false;
     while (!done) {
         ALLEGRO_EVENT event;
@@ -50,6 +62,16 @@ int main() {
             ALLEGRO_KEYBOARD_STATE keys;
             al_get_keyboard_state(&keys);
             al_clear_to_color(al_map_rgb(0, 0, 0));
+            if (box) {
+                if (al_key_down(&keys, ALLEGRO_KEY_RIGHT)) {
+                    x += 5;
+                } else if (al_key_down(&keys, ALLEGRO_KEY_LEFT)) {
+                    x -= 5;
+                }
+                al_draw_filled_rectangle(static_cast<float>(x - 5), 505.0f,
+                                         static_cast<float>(x + 15), 555.0f,
+                                         al_map_rgb(red.r, red.g, red.b));
+            }
             al_flip_display();
         }
     }

@@ -1,0 +1,222 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""From key to screen: the time from a real key press to the first frame on
+the screen that shows the box moved, for the game and for its floor
+(bench/bare_loop --box: the least a 60 Hz Allegro loop does between a key
+and a flip), side by side in one private X server.
+
+A press is an XTEST key event, its moment the return of the XSync that has
+the X server take it. The screen is the window's row through the box,
+read with XGetImage as fast as it comes; the press's effect is seen at the
+end of the first read that finds the box's block moved. After each press
+the key is let go and the box left to stand; the next press comes at a
+random moment within a tick, so the presses are spread over the tick's
+phase. The game's box is kept between x 438 and 462, where no drop ever
+falls in the time the presses take (the drops fall in the columns 400 and
+500 and its drifting ones far from there).
+
+With --wine ZIP, the Windows build (the zip scripts/build-windows makes)
+is measured too, under Wine in the same X server, against the same floor.
+
+Everything runs on two cores (the machine's last two unless told), quiet,
+or with --busy beside `stress-ng --cpu 2` on the same two.
+
+usage: measure_latency.py GAME BARE_LOOP FONT INTRO_SHIM TIMELINE [--presses N] [--busy]
+                          [--cores A,B] [--wine ZIP]
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import random
+import statistics
+import subprocess
+import shutil
+import tempfile
+import time
+import zipfile
+
+arguments = argparse.ArgumentParser()
+for name in ("game", "floor", "font", "intro_shim", "timeline"):
+    arguments.add_argument(name)
+arguments.add_argument("--presses", type=int, default=300)
+arguments.add_argument("--busy", action="store_true")
+arguments.add_argument("--cores")
+arguments.add_argument("--wine", metavar="ZIP")
+ARGS = arguments.parse_args()
+os.environ.update(DUNMARROW_BIN=os.path.abspath(ARGS.game), DUNMARROW_FONT=ARGS.font,
+                  DUNMARROW_INTRO_SHIM=os.path.abspath(ARGS.intro_shim),
+                  DUNMARROW_TIMELINE=os.path.abspath(ARGS.timeline))
+
+from drive.game import Game, wait_for_window_of  # noqa: E402
+from drive.pictures import is_box_red  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
+from drive.windows import inside_a_frame_at_the_play_position  # noqa: E402
+from drive.xserver import XServer  # noqa: E402
+
+TICK = 1 / 60
+ROW = 530  # a row through the box, above the ground band
+LOST_AFTER = 0.5  # seconds: a press not seen by then is lost
+XK_LEFT, XK_RIGHT = 0xFF51, 0xFF53
+
+
+class Keyboard:
+    """XTEST presses on a connection of this process's own."""
+
+    def __init__(self, display_name):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.xlib.XOpenDisplay(display_name.encode())
+        self.codes = {key: self.xlib.XKeysymToKeycode(self.display, key)
+                      for key in (XK_LEFT, XK_RIGHT)}
+
+    def send(self, key, down):
+        """The key down or up; returns once the X server has it."""
+        self.xtst.XTestFakeKeyEvent(self.display, self.codes[key], int(down), 0)
+        self.xlib.XSync(self.display, 0)
+        return time.perf_counter()
+
+
+def box_x(x, window):
+    """The box's x on the window's screen now (its block starts 5 px left)."""
+    row = x.rows(window, ROW, 1)
+    block = row.bounds(is_box_red, (0, 0, row.width - 1, 0))
+    return None if block is None else block[0] + 5
+
+
+def stand(x, window):
+    """Waits until the box has stood still for three ticks; its x."""
+    last, since = box_x(x, window), time.perf_counter()
+    while time.perf_counter() - since < 3 * TICK:
+        now = box_x(x, window)
+        if now != last:
+            last, since = now, time.perf_counter()
+    return last
+
+
+def presses(x, window, keyboard, count):
+    """The latency of count presses, in seconds (None for one never seen)."""
+    latencies = []
+    for _ in range(count):
+        start = stand(x, window)
+        key = XK_LEFT if start > 450 else XK_RIGHT
+        time.sleep(random.uniform(0, TICK))
+        pressed = keyboard.send(key, True)
+        seen = None
+        while time.perf_counter() - pressed < LOST_AFTER:
+            if box_x(x, window) != start:
+                seen = time.perf_counter()
+                break
+        keyboard.send(key, False)
+        latencies.append(None if seen is None else seen - pressed)
+    return latencies
+
+
+def floor_case(x, keyboard):
+    proc = subprocess.Popen([os.path.abspath(ARGS.floor), "--box"], env=x.env,
+                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        window = wait_for_window_of(x, proc, 20)
+        x.focus(window)
+        # Its box starts at 400 as the game's does; to the same band.
+        keyboard.send(XK_RIGHT, True)
+        wait_until("the floor's box at 440", lambda: (box_x(x, window) or 0) >= 440, 10, 0)
+        keyboard.send(XK_RIGHT, False)
+        return presses(x, window, keyboard, ARGS.presses)
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def game_case(x, keyboard, **how):
+    game = Game(x, **how)
+    try:
+        game.wait_for_window(20)
+        # Right held from before play, so the first drop never finds the box
+        # at 400; let go in the band.
+        game.hold_right_from_start()
+        wait_until("the box at 440", lambda: (box_x(x, game.window) or 0) >= 440, 10, 0)
+        game.keys("keyup", "Right")
+        latencies = presses(x, game.window, keyboard, ARGS.presses)
+        if game.proc.poll() is not None:
+            raise AssertionError("the game ended during the presses")
+        return latencies
+    finally:
+        game.close()
+
+
+def wine_case(x, keyboard):
+    """The Windows build unpacked as a player unpacks it, in a fresh Wine
+    prefix; its intro is the real one."""
+    scratch = tempfile.mkdtemp(prefix="dunmarrow-latency-wine-")
+    try:
+        with zipfile.ZipFile(ARGS.wine) as archive:
+            archive.extractall(scratch)
+        (folder,) = (os.path.join(scratch, name) for name in os.listdir(scratch))
+        wine = {"WINEPREFIX": os.path.join(scratch, "prefix"), "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        subprocess.run(["wineboot", "-i"], env=dict(x.env, **wine), check=True,
+                       capture_output=True, timeout=180)
+        try:
+            return game_case(x, keyboard, command=["wine", os.path.join(folder, "dunmarrow.exe")],
+                             workdir=folder, extra_env=wine,
+                             play_position=inside_a_frame_at_the_play_position)
+        finally:
+            subprocess.run(["wineserver", "-k"], env=dict(x.env, **wine), timeout=60)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def summary(latencies):
+    seen = sorted(t * 1000 for t in latencies if t is not None)
+    p99 = seen[min(len(seen) - 1, int(0.99 * len(seen)))]
+    return {"mean": statistics.mean(seen), "median": statistics.median(seen), "p99": p99,
+            "worst": seen[-1], "lost": len(latencies) - len(seen), "count": len(latencies)}
+
+
+def main():
+    cores = ([int(c) for c in ARGS.cores.split(",")] if ARGS.cores
+             else sorted(os.sched_getaffinity(0))[-2:])
+    os.sched_setaffinity(0, cores)  # the programs started from here inherit it
+    stress = None
+    if ARGS.busy:
+        stress = subprocess.Popen(["stress-ng", "--cpu", "2", "--taskset",
+                                   ",".join(map(str, cores)), "--timeout", "3600"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # Room for the bare loop, which stands at x 1100.
+        with XServer(1920, 1080) as x:
+            keyboard = Keyboard(x.env["DISPLAY"])
+            results = {"floor": summary(floor_case(x, keyboard)),
+                       "game": summary(game_case(x, keyboard, quick_intro=True))}
+            if ARGS.wine:
+                results["game under Wine"] = summary(wine_case(x, keyboard))
+    finally:
+        if stress is not None:
+            stress.terminate()
+            stress.wait()
+    load = "2 busy cores" if ARGS.busy else "2 quiet cores"
+    floor = results["floor"]
+    print(f"Linux, Xvfb, {load} ({','.join(map(str, cores))}), {ARGS.presses} presses each, ms:")
+    print("| program | mean | median | p99 | worst | lost |")
+    print("|---|---|---|---|---|---|")
+    for name, r in results.items():
+        print(f"| {name} | {r['mean']:.1f} | {r['median']:.1f} | {r['p99']:.1f} | "
+              f"{r['worst']:.1f} | {r['lost']} of {r['count']} |")
+    for name, r in results.items():
+        if name != "floor":
+            print(f"{name} against the floor: mean {r['mean'] / floor['mean']:.2f}x, "
+                  f"p99 {r['p99'] - floor['p99']:+.1f} ms")
+
+
+if __name__ == "__main__":
+    main()
