@@ -14,6 +14,8 @@ the table).
 """
 
 import os
+import random
+import time
 import unittest
 
 from drive.pictures import box_x, is_text_red, tick_shown
@@ -28,6 +30,55 @@ FONT_LINE = "failed to load font Advert-Regular.ttf!"
 def write(path, text):
     with open(path, "w") as f:
         f.write(text)
+
+
+# Each frame the game flips into the shown canvas (drawn in memory), with
+# the box's x in it from the row 530 (its block starts 5 px left of x), and
+# each arrow key's press as the page handles it, all on the page's clock.
+# A frame is looked at once the game yields after its flip, so frames and
+# presses are in the order the page ran them. Once a press has moved the
+# box, the page loses the focus, so the game forgets the key.
+RECORD_PRESSES_AND_FRAMES = """
+    window.dunmarrowFrames = [];
+    window.dunmarrowPresses = [];
+    const shown = document.getElementById("canvas");
+    let looking = false, lastX = null, pressedAt = null;
+    function look() {
+        looking = false;
+        const row = shown.getContext("2d").getImageData(0, 530, 800, 1).data;
+        let x = null;
+        for (let i = 0; i < 800 && x === null; i++) {
+            if (row[4 * i] === 255 && row[4 * i + 1] === 0 && row[4 * i + 2] === 0) {
+                x = i + 5;
+            }
+        }
+        dunmarrowFrames.push([performance.now(), x]);
+        // Once the box has moved for the key held, the page loses the
+        // focus (as Page.lose_focus), and the game forgets the key: the box
+        // moves a step or two however long the test's own release takes.
+        if (pressedAt !== null && x !== pressedAt) {
+            window.dispatchEvent(new FocusEvent("blur"));
+            pressedAt = null;
+        }
+        lastX = x;
+    }
+    for (const name of ["putImageData", "drawImage"]) {
+        const original = CanvasRenderingContext2D.prototype[name];
+        CanvasRenderingContext2D.prototype[name] = function () {
+            const done = original.apply(this, arguments);
+            if (this.canvas === shown && !looking) {
+                looking = true;
+                queueMicrotask(look);
+            }
+            return done;
+        };
+    }
+    window.addEventListener("keydown", function (event) {
+        if (event.key.startsWith("Arrow") && !event.repeat) {
+            dunmarrowPresses.push(performance.now());
+            pressedAt = lastX;
+        }
+    }, true);"""
 
 
 class WebGame(WebTestCase):
@@ -52,6 +103,40 @@ class WebGame(WebTestCase):
         self.assertRegex(ended, r"^The game has ended\.")
         self.assertTrue(page.js("return !document.getElementById('play-again').hidden;"),
                         "no way to play again")
+
+    def test_a_press_at_any_moment_of_a_tick_moves_the_box_on_the_next_frame(self):
+        # The game reads the keys as each tick begins, and draws and flips
+        # that tick's frame before the page runs anything else: so the
+        # first frame after a press, whenever in the tick it came, shows
+        # the box moved. The presses come at random moments; the box is
+        # kept between 438 and 462, where no drop falls meanwhile.
+        page = self.open_page(query="?drawing=memory")
+        page.js(RECORD_PRESSES_AND_FRAMES)
+        page.hold_right_from_start()
+        wait_until("the box past 440", lambda: (page.box_x() or 0) >= 440, 10, 0)
+        page.keys("keyup", "Right")
+        frames = "return dunmarrowFrames.slice(arguments[0]);"
+        for press in range(40):
+            seen, presses = page.js("return [dunmarrowFrames.length, dunmarrowPresses.length];")
+            page.frames_pass(3)
+            x = page.js(frames, seen)[-1][1]
+            key = "Left" if x > 450 else "Right"
+            page.regain_focus()
+            time.sleep(random.uniform(0, 1 / 60))
+            page.keys("keydown", key)
+            pressed = wait_until("the press", lambda: page.js(
+                "return dunmarrowPresses[arguments[0]];", presses), 5, 0)
+            after = wait_until("a frame after the press", lambda: [
+                frame for frame in page.js(frames, seen) if frame[0] > pressed], 5, 0,
+                seen=page.state_seen)
+            page.keys("keyup", key)
+            with self.subTest(press=press, key=key, standing_at=x):
+                # A step a tick, and more than one where the page worked off
+                # owed ticks in one turn and showed only the last frame.
+                steps = (after[0][1] - x) / (5 if key == "Right" else -5)
+                self.assertTrue(steps >= 1 and steps == int(steps),
+                                f"the frames after the press: {after[:3]}")
+        self.assertIsNone(page.message_box())
 
     def test_standing_still_slot_6_hits_on_tick_54_and_the_box_comes_up(self):
         page = self.open_page()
