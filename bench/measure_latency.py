@@ -31,7 +31,6 @@ import ctypes
 import ctypes.util
 import os
 import random
-import statistics
 import subprocess
 import shutil
 import tempfile
@@ -51,6 +50,7 @@ os.environ.update(DUNMARROW_BIN=os.path.abspath(ARGS.game), DUNMARROW_FONT=ARGS.
                   DUNMARROW_TIMELINE=os.path.abspath(ARGS.timeline))
 
 from drive.game import Game, wait_for_window_of  # noqa: E402
+from latency_runs import on_two_cores, summary  # noqa: E402
 from drive.pictures import is_box_red  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
 from drive.windows import inside_a_frame_at_the_play_position  # noqa: E402
@@ -104,7 +104,7 @@ def stand(x, window):
 
 
 def presses(x, window, keyboard, count):
-    """The latency of count presses, in seconds (None for one never seen)."""
+    """The latency of count presses, in ms (None for one never seen)."""
     latencies = []
     for _ in range(count):
         start = stand(x, window)
@@ -117,7 +117,7 @@ def presses(x, window, keyboard, count):
                 seen = time.perf_counter()
                 break
         keyboard.send(key, False)
-        latencies.append(None if seen is None else seen - pressed)
+        latencies.append(None if seen is None else 1000 * (seen - pressed))
     return latencies
 
 
@@ -176,23 +176,8 @@ def wine_case(x, keyboard):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def summary(latencies):
-    seen = sorted(t * 1000 for t in latencies if t is not None)
-    p99 = seen[min(len(seen) - 1, int(0.99 * len(seen)))]
-    return {"mean": statistics.mean(seen), "median": statistics.median(seen), "p99": p99,
-            "worst": seen[-1], "lost": len(latencies) - len(seen), "count": len(latencies)}
-
-
 def main():
-    cores = ([int(c) for c in ARGS.cores.split(",")] if ARGS.cores
-             else sorted(os.sched_getaffinity(0))[-2:])
-    os.sched_setaffinity(0, cores)  # the programs started from here inherit it
-    stress = None
-    if ARGS.busy:
-        stress = subprocess.Popen(["stress-ng", "--cpu", "2", "--taskset",
-                                   ",".join(map(str, cores)), "--timeout", "3600"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with on_two_cores(ARGS.cores, ARGS.busy) as cores:
         # Room for the bare loop, which stands at x 1100.
         with XServer(1920, 1080) as x:
             keyboard = Keyboard(x.env["DISPLAY"])
@@ -200,10 +185,6 @@ def main():
                        "game": summary(game_case(x, keyboard, quick_intro=True))}
             if ARGS.wine:
                 results["game under Wine"] = summary(wine_case(x, keyboard))
-    finally:
-        if stress is not None:
-            stress.terminate()
-            stress.wait()
     load = "2 busy cores" if ARGS.busy else "2 quiet cores"
     floor = results["floor"]
     print(f"Linux, Xvfb, {load} ({','.join(map(str, cores))}), {ARGS.presses} presses each, ms:")

@@ -1,0 +1,190 @@
+# SPDX-FileCopyrightText: 2026 the Dunmarrow developers
+# SPDX-License-Identifier: MIT
+
+"""From key to screen on the web: for the game's page (drawing in memory)
+and for the floor, a hand-written page that moves the box in the key
+handler's next animation frame (bench/pages/latency.js), in each engine,
+the time from a real key press to the first animation frame whose picture
+shows the box moved.
+
+The press is a WebDriver key; its moment is the keydown event's own
+timeStamp, the time the browser made the event. Each animation frame, a
+callback of the measurement's (after the page's own, where it has one)
+reads the canvas's row through the box; the effect is the first frame
+whose row shows the box moved, at that frame's time, the moment the
+browser composes it. For the game it also says how long each frame put
+into the canvas waits for the next animation frame. The presses come at random moments within a tick,
+the key let go and the box left to stand between them, the box kept
+between x 438 and 462, where no drop falls meanwhile.
+
+Everything runs on two cores (the machine's last two unless told), quiet,
+or with --busy beside `stress-ng --cpu 2` on the same two.
+
+Run with Debian's python3 (selenium).
+
+usage: measure_web_latency.py TIMELINE WEB_DIR [--presses N] [--engines E,...] [--busy]
+                              [--cores A,B]
+"""
+
+import argparse
+import bisect
+import os
+import random
+import shutil
+import statistics
+import tempfile
+import time
+
+arguments = argparse.ArgumentParser()
+arguments.add_argument("timeline")
+arguments.add_argument("web_dir")
+arguments.add_argument("--presses", type=int, default=300)
+arguments.add_argument("--engines", default="chromium,firefox,webkit")
+arguments.add_argument("--busy", action="store_true")
+arguments.add_argument("--cores")
+ARGS = arguments.parse_args()
+os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
+
+from drive import engines, web_page, web_server  # noqa: E402
+from drive.waits import wait_until  # noqa: E402
+from latency_runs import on_two_cores, summary  # noqa: E402
+
+TICK = 1 / 60
+
+# Each arrow key's press by its event's time, and each animation frame whose
+# row 530 shows the box somewhere new, as [frame time, x].
+# Where a page puts its frames into the canvas (the game, drawing in
+# memory), each put's time too, and every animation frame's: how long a
+# frame put waits for the browser to show it.
+RECORD = """
+    window.latencyPresses = [];
+    window.latencyFrames = [];
+    window.latencyPuts = [];
+    window.latencyAnimationFrames = [];
+    const canvas = document.getElementById("canvas");
+    const context = canvas.getContext("2d");
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function () {
+        if (this.canvas === canvas) {
+            latencyPuts.push(performance.now());
+        }
+        return put.apply(this, arguments);
+    };
+    let last = undefined;
+    function look(now) {
+        latencyAnimationFrames.push(now);
+        const row = context.getImageData(0, 530, 800, 1).data;
+        let x = null;
+        for (let i = 0; i < 800 && x === null; i++) {
+            if (row[4 * i] === 255 && row[4 * i + 1] === 0 && row[4 * i + 2] === 0) {
+                x = i + 5;
+            }
+        }
+        if (x !== last) {
+            latencyFrames.push([now, x]);
+            last = x;
+        }
+        requestAnimationFrame(look);
+    }
+    requestAnimationFrame(look);
+    window.addEventListener("keydown", function (event) {
+        if (event.key.startsWith("Arrow") && !event.repeat) {
+            latencyPresses.push(event.timeStamp);
+        }
+    }, true);"""
+
+
+def presses(page, count):
+    """The latency of count presses, in ms (None for one never seen)."""
+    latencies = []
+    standing = "return latencyFrames[latencyFrames.length - 1];"
+    for _ in range(count):
+        time.sleep(4 * TICK)  # the box stands
+        since, x = page.js(standing)
+        key = "Left" if x > 450 else "Right"
+        pressed_before = page.js("return latencyPresses.length;")
+        time.sleep(random.uniform(0, TICK))
+        page.keys("keydown", key)
+        try:
+            pressed = wait_until("the press", lambda: page.js(
+                "return latencyPresses[arguments[0]];", pressed_before), 2, 0)
+            moved = wait_until("the box to move", lambda: [
+                t for t, at in page.js("return latencyFrames;") if t > since and at != x], 2, 0)
+            latencies.append(moved[0] - pressed)
+        except AssertionError:
+            latencies.append(None)
+        page.keys("keyup", key)
+    return latencies
+
+
+def the_game(browser, server):
+    page = web_page.Page(browser, server.url, "?drawing=memory")
+    page.hold_the_intro()
+    page.start()
+    page.hold_right_from_start()
+    page.js(RECORD)
+    wait_until("the box past 440", lambda: (page.box_x() or 0) >= 440, 10, 0)
+    page.keys("keyup", "Right")
+    latencies = presses(page, ARGS.presses)
+    if page.message_box() is not None:
+        raise AssertionError("the game ended during the presses")
+    puts, frames = page.js("return [latencyPuts, latencyAnimationFrames];")
+    waits = [frames[i] - put for put in puts
+             if (i := bisect.bisect_right(frames, put)) < len(frames)]
+    print(f"{browser.name}: a frame put waits {statistics.mean(waits):.1f} ms (median "
+          f"{statistics.median(waits):.1f}) for the next animation frame, over {len(waits)} "
+          "puts", flush=True)
+    return latencies
+
+
+def the_floor(browser, server):
+    browser.go(server.url + "latency.html")
+    page = web_page.Page(browser)
+    wait_until("the floor page", lambda: page.js("return window.pageReady === true;"), 10)
+    page.js(RECORD)
+    page.keys("keydown", "Right")
+    wait_until("the box past 440", lambda: (page.js(
+        "return latencyFrames[latencyFrames.length - 1];") or [0, 0])[1] >= 440, 10, 0)
+    page.keys("keyup", "Right")
+    return presses(page, ARGS.presses)
+
+
+def main():
+    with on_two_cores(ARGS.cores, ARGS.busy) as cores:
+        measure_all(cores)
+
+
+def measure_all(cores):
+    pages = tempfile.mkdtemp(prefix="dunmarrow-latency-pages-")
+    shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages"), pages,
+                    dirs_exist_ok=True)
+    game_server, floor_server = web_server.Server(ARGS.web_dir), web_server.Server(pages)
+    load = "2 busy cores" if ARGS.busy else "2 quiet cores"
+    print(f"the web, {load} ({','.join(map(str, cores))}), {ARGS.presses} presses each, ms:")
+    print("| engine | page | mean | median | p99 | worst | lost |")
+    print("|---|---|---|---|---|---|---|")
+    try:
+        for name in ARGS.engines.split(","):
+            results = {}
+            for page, measure, server in (("floor", the_floor, floor_server),
+                                          ("the game", the_game, game_server)):
+                browser = engines.launch(name)
+                try:
+                    results[page] = summary(measure(browser, server))
+                finally:
+                    browser.quit()
+                r = results[page]
+                print(f"| {name} | {page} | {r['mean']:.1f} | {r['median']:.1f} | "
+                      f"{r['p99']:.1f} | {r['worst']:.1f} | {r['lost']} of {r['count']} |",
+                      flush=True)
+            floor, game = results["floor"], results["the game"]
+            print(f"| {name} | the game against the floor | {game['mean'] / floor['mean']:.2f}x "
+                  f"| | {game['p99'] - floor['p99']:+.1f} | | |", flush=True)
+    finally:
+        game_server.close()
+        floor_server.close()
+        shutil.rmtree(pages, True)
+
+
+if __name__ == "__main__":
+    main()
