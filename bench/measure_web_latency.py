@@ -8,14 +8,17 @@ the time from a real key press to the first animation frame whose picture
 shows the box moved.
 
 The press is a WebDriver key; its moment is the keydown event's own
-timeStamp, the time the browser made the event. Each animation frame, a
-callback of the measurement's (after the page's own, where it has one)
-reads the canvas's row through the box; the effect is the first frame
-whose row shows the box moved, at that frame's time, the moment the
-browser composes it. For the game it also says how long each frame put
-into the canvas waits for the next animation frame. The presses come at random moments within a tick,
-the key let go and the box left to stand between them, the box kept
-between x 438 and 462, where no drop falls meanwhile.
+timeStamp, the time the browser made the event. Each picture put into the
+canvas, and each animation frame in which a page drew shapes into it, has
+the measurement read the canvas's row through the box; the effect is the
+first animation frame whose picture shows the box moved, at that frame's
+time, the moment the browser composes it: a picture drawn in an animation
+frame's callback is shown in that frame, one drawn between frames in the
+next. For the game it also says how long each picture put into the canvas
+waits to be shown (none, where the put is made in an animation frame).
+The presses come at random moments within a tick, the key let go and the
+box left to stand between them, the box kept between x 438 and 462, where
+no drop falls meanwhile.
 
 Everything runs on two cores (the machine's last two unless told), quiet,
 or with --busy beside `stress-ng --cpu 2` on the same two.
@@ -27,7 +30,6 @@ usage: measure_web_latency.py TIMELINE WEB_DIR [--presses N] [--engines E,...] [
 """
 
 import argparse
-import bisect
 import os
 import random
 import shutil
@@ -51,28 +53,46 @@ from latency_runs import on_two_cores, summary  # noqa: E402
 
 TICK = 1 / 60
 
-# Each arrow key's press by its event's time, and each animation frame whose
-# row 530 shows the box somewhere new, as [frame time, x].
-# Where a page puts its frames into the canvas (the game, drawing in
-# memory), each put's time too, and every animation frame's: how long a
-# frame put waits for the browser to show it.
+# Each arrow key's press by its event's time, and each change of the box's
+# place on the canvas (row 530) as [the time of the animation frame that
+# shows it, x]. A picture drawn inside an animation frame's callback is
+# shown in that frame; one drawn between frames, in the next. And, for a
+# page that puts whole pictures into its canvas (the game, drawing in
+# memory), how long each put waits to be shown.
 RECORD = """
     window.latencyPresses = [];
     window.latencyFrames = [];
-    window.latencyPuts = [];
-    window.latencyAnimationFrames = [];
+    window.latencyPutWaits = [];
     const canvas = document.getElementById("canvas");
     const context = canvas.getContext("2d");
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function () {
-        if (this.canvas === canvas) {
-            latencyPuts.push(performance.now());
-        }
-        return put.apply(this, arguments);
+    let inFrame = null, last = undefined, waiting = [], shapesDrawn = false, pressed = false;
+    const nextFrame = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = function (callback) {
+        return nextFrame(function (now) {
+            for (const [put, change] of waiting) {
+                if (put !== null) latencyPutWaits.push(now - put);
+                if (change !== null) latencyFrames.push([now, change]);
+            }
+            waiting = [];
+            const outer = inFrame;
+            inFrame = now;
+            try {
+                callback(now);
+            } finally {
+                inFrame = outer;
+            }
+            // A page that draws shapes (the floor) is read once a frame,
+            // after its own callback: a read after each shape would make
+            // the browser finish each one first.
+            if (shapesDrawn) {
+                shapesDrawn = false;
+                inFrame = now;
+                drawn(false);
+                inFrame = outer;
+            }
+        });
     };
-    let last = undefined;
-    function look(now) {
-        latencyAnimationFrames.push(now);
+    function drawn(isPut) {
         const row = context.getImageData(0, 530, 800, 1).data;
         let x = null;
         for (let i = 0; i < 800 && x === null; i++) {
@@ -80,16 +100,44 @@ RECORD = """
                 x = i + 5;
             }
         }
-        if (x !== last) {
-            latencyFrames.push([now, x]);
-            last = x;
+        const change = x !== last ? x : null;
+        last = x;
+        // The press has moved the box: the page loses the focus, so the
+        // game forgets the key, however late the driver's release comes on
+        // a busy machine (a box run on would meet a drop).
+        if (change !== null && pressed) {
+            pressed = false;
+            window.dispatchEvent(new FocusEvent("blur"));
         }
-        requestAnimationFrame(look);
+        if (inFrame !== null) {
+            if (isPut) latencyPutWaits.push(0);
+            if (change !== null) latencyFrames.push([inFrame, change]);
+        } else {
+            waiting.push([isPut ? performance.now() : null, change]);
+        }
     }
-    requestAnimationFrame(look);
+    for (const name of ["putImageData", "drawImage", "fillRect"]) {
+        const original = CanvasRenderingContext2D.prototype[name];
+        CanvasRenderingContext2D.prototype[name] = function () {
+            const result = original.apply(this, arguments);
+            if (this.canvas !== canvas) {
+                return result;
+            }
+            if (name === "fillRect") {
+                shapesDrawn = true;
+            } else {
+                drawn(true);
+            }
+            return result;
+        };
+    }
+    // Every frame, so that what was drawn between frames is given its frame.
+    (function everyFrame() { requestAnimationFrame(everyFrame); })();
+    drawn(false);
     window.addEventListener("keydown", function (event) {
         if (event.key.startsWith("Arrow") && !event.repeat) {
             latencyPresses.push(event.timeStamp);
+            pressed = true;
         }
     }, true);"""
 
@@ -103,6 +151,7 @@ def presses(page, count):
         since, x = page.js(standing)
         key = "Left" if x > 450 else "Right"
         pressed_before = page.js("return latencyPresses.length;")
+        page.regain_focus()
         time.sleep(random.uniform(0, TICK))
         page.keys("keydown", key)
         try:
@@ -128,9 +177,7 @@ def the_game(browser, server):
     latencies = presses(page, ARGS.presses)
     if page.message_box() is not None:
         raise AssertionError("the game ended during the presses")
-    puts, frames = page.js("return [latencyPuts, latencyAnimationFrames];")
-    waits = [frames[i] - put for put in puts
-             if (i := bisect.bisect_right(frames, put)) < len(frames)]
+    waits = page.js("return latencyPutWaits;")
     print(f"{browser.name}: a frame put waits {statistics.mean(waits):.1f} ms (median "
           f"{statistics.median(waits):.1f}) for the next animation frame, over {len(waits)} "
           "puts", flush=True)

@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <emscripten.h>
 
+#include <cmath>
+
 namespace {
 
 // Whether the page is handling its loss of the focus right now
@@ -21,6 +23,10 @@ extern "C" int dunmarrow_draws_in_memory();
 // Has the game end at once when the canvas's WebGL context is lost
 // (platform_web.js).
 extern "C" void dunmarrow_end_at_once_if_the_context_is_lost();
+
+// From now on the game's waits for its next tick last until the browser's
+// next animation frame (platform_web.js).
+extern "C" void dunmarrow_wake_for_ticks_in_animation_frames(double tick_ms);
 
 // SDL releases every held key when the page loses the focus, just before
 // it reports the focus loss. Its own key state, which the library reads
@@ -74,6 +80,8 @@ void start_game_timer(ALLEGRO_TIMER* timer, ALLEGRO_EVENT_QUEUE* queue) {
     // first tick come one period after the start.
     al_is_event_queue_empty(queue);
     al_start_timer(timer);
+    // A frame the game flips is then shown in the frame it is drawn in.
+    dunmarrow_wake_for_ticks_in_animation_frames(std::ceil(al_get_timer_speed(timer) * 1000.0));
 }
 
 // The box is the page's own dialog; the game waits (the page goes on)

@@ -57,14 +57,42 @@ mergeInto(LibraryManager.library, {
   // the game's runs inside one, so owed ticks (after the tab was frozen, or
   // on a slow machine) were worked off at no more than some 120 a second.
   // A message to the page's own channel gives the same turn, unclamped.
+  //
+  // In play the game sleeps until its next tick is due, and draws and
+  // flips that tick's frame at once. Woken on the page's own clock, it
+  // would put the frame into the canvas at any moment of the browser's
+  // frame, to be shown only at the next one. So once play has begun
+  // (dunmarrow_wake_for_ticks_in_animation_frames), a sleep no longer than
+  // a tick lasts until the browser's next animation frame instead, where a
+  // tick due by then is drawn in time to be shown in that frame. A tab in
+  // the background has no animation frames: there a timeout ends the
+  // sleep, when the browser lets the page run at all.
+  dunmarrow_wake_for_ticks_in_animation_frames__deps: ['emscripten_sleep'],
+  dunmarrow_wake_for_ticks_in_animation_frames: function(tickMs) {
+    dunmarrowTickMs = tickMs;
+  },
   emscripten_sleep__deps: ['$safeSetTimeout', '$callUserCallback'],
   emscripten_sleep__postset:
       'var dunmarrowTurns = new MessageChannel(), dunmarrowAfterTurn = [];' +
       'dunmarrowTurns.port1.onmessage = function() {' +
       '  dunmarrowAfterTurn.shift()();' +
-      '};',
+      '};' +
+      'var dunmarrowTickMs = 0;',
   emscripten_sleep: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
+      if (ms > 0 && ms <= dunmarrowTickMs) {
+        {{{ runtimeKeepalivePush() }}}
+        var frame = 0, timeout = 0;
+        var wake = function() {
+          cancelAnimationFrame(frame);
+          clearTimeout(timeout);
+          {{{ runtimeKeepalivePop() }}}
+          callUserCallback(wakeUp);
+        };
+        frame = requestAnimationFrame(wake);
+        timeout = setTimeout(wake, ms + 100);
+        return;
+      }
       if (ms > 0) {
         safeSetTimeout(wakeUp, ms);
         return;
