@@ -35,7 +35,6 @@ import subprocess
 import shutil
 import tempfile
 import time
-import zipfile
 
 arguments = argparse.ArgumentParser()
 for name in ("game", "floor", "font", "intro_shim", "timeline"):
@@ -53,7 +52,7 @@ from drive.game import Game, wait_for_window_of  # noqa: E402
 from latency_runs import on_two_cores, summary  # noqa: E402
 from drive.pictures import is_box_red  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
-from drive.windows import inside_a_frame_at_the_play_position  # noqa: E402
+from drive.windows import end_the_prefix, fresh_prefix, unpack_the_zip, windows_game  # noqa: E402
 from drive.xserver import XServer  # noqa: E402
 
 TICK = 1 / 60
@@ -159,19 +158,12 @@ def wine_case(x, keyboard):
     prefix; its intro is the real one."""
     scratch = tempfile.mkdtemp(prefix="dunmarrow-latency-wine-")
     try:
-        with zipfile.ZipFile(ARGS.wine) as archive:
-            archive.extractall(scratch)
-        (folder,) = (os.path.join(scratch, name) for name in os.listdir(scratch))
-        wine = {"WINEPREFIX": os.path.join(scratch, "prefix"), "WINEDEBUG": "-all",
-                "WINEDLLOVERRIDES": "mscoree,mshtml="}
-        subprocess.run(["wineboot", "-i"], env=dict(x.env, **wine), check=True,
-                       capture_output=True, timeout=180)
+        folder = unpack_the_zip(ARGS.wine, scratch)
+        wine_env = fresh_prefix(scratch, x)
         try:
-            return game_case(x, keyboard, command=["wine", os.path.join(folder, "dunmarrow.exe")],
-                             workdir=folder, extra_env=wine,
-                             play_position=inside_a_frame_at_the_play_position)
+            return game_case(x, keyboard, **windows_game(folder, wine_env))
         finally:
-            subprocess.run(["wineserver", "-k"], env=dict(x.env, **wine), timeout=60)
+            end_the_prefix(wine_env)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -27,6 +27,36 @@ def inside_a_frame_at_the_play_position(position):
     return frame_x <= x <= frame_x + 10 and frame_y <= y <= frame_y + 40
 
 
+def unpack_the_zip(zip_path, scratch):
+    """The zip unpacked into scratch as a player unpacks it: the folder it holds."""
+    unpacked = os.path.join(scratch, "unpacked")
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(unpacked)
+    (top,) = os.listdir(unpacked)
+    return os.path.join(unpacked, top)
+
+
+def fresh_prefix(scratch, xserver):
+    """A fresh Wine prefix in scratch, with nothing installed in it, made in
+    that X server: the environment that names it."""
+    wine_env = {"WINEPREFIX": os.path.join(scratch, "prefix"), "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree,mshtml="}  # no Mono or Gecko prompts
+    subprocess.run(["wineboot", "-i"], env=dict(xserver.env, **wine_env), check=True,
+                   capture_output=True, timeout=180)
+    subprocess.run(["wineserver", "-w"], env=dict(xserver.env, **wine_env), timeout=60)
+    return wine_env
+
+
+def end_the_prefix(wine_env):
+    subprocess.run(["wineserver", "-k"], env=dict(os.environ, **wine_env), timeout=60)
+
+
+def windows_game(folder, wine_env):
+    """What a Game is given to start the Windows game of that folder under Wine."""
+    return {"command": ["wine", os.path.join(folder, "dunmarrow.exe")], "workdir": folder,
+            "extra_env": wine_env, "play_position": inside_a_frame_at_the_play_position}
+
+
 class WindowsZip:
     """The zip unpacked and a fresh Wine prefix, once for a test class."""
 
@@ -35,27 +65,15 @@ class WindowsZip:
         if not WINDOWS_ZIP or not os.path.isfile(WINDOWS_ZIP):
             raise AssertionError(f"DUNMARROW_WINDOWS_ZIP does not name the zip: {WINDOWS_ZIP!r}")
         cls.scratch = tempfile.mkdtemp(prefix="dunmarrow-windows-")
-        unpacked = os.path.join(cls.scratch, "unpacked")
-        with zipfile.ZipFile(WINDOWS_ZIP) as archive:
-            archive.extractall(unpacked)
-        (top,) = os.listdir(unpacked)
-        cls.folder = os.path.join(unpacked, top)
+        cls.folder = unpack_the_zip(WINDOWS_ZIP, cls.scratch)
         cls.exe = os.path.join(cls.folder, "dunmarrow.exe")
-        # A fresh prefix with nothing installed in it.
-        cls.wine_env = {"WINEPREFIX": os.path.join(cls.scratch, "prefix"), "WINEDEBUG": "-all",
-                        "WINEDLLOVERRIDES": "mscoree,mshtml="}  # no Mono or Gecko prompts
         with XServer() as x:
-            subprocess.run(["wineboot", "-i"], env=dict(x.env, **cls.wine_env), check=True,
-                           capture_output=True, timeout=180)
-            subprocess.run(["wineserver", "-w"], env=dict(x.env, **cls.wine_env), timeout=60)
+            cls.wine_env = fresh_prefix(cls.scratch, x)
 
     @classmethod
     def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=dict(os.environ, **cls.wine_env), timeout=60)
+        end_the_prefix(cls.wine_env)
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def start_windows_game(self, folder=None):
-        return self.start_game(command=["wine", self.exe if folder is None
-                                        else os.path.join(folder, "dunmarrow.exe")],
-                               workdir=folder or self.folder, extra_env=self.wine_env,
-                               play_position=inside_a_frame_at_the_play_position)
+        return self.start_game(**windows_game(folder or self.folder, self.wine_env))
