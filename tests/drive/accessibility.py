@@ -17,8 +17,9 @@ WCAG_22_AA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]
 RUN = """
     return axe.run(document, {runOnly: {type: 'tag', values: arguments[0]},
                               resultTypes: ['violations']}).then(results =>
-        results.violations.map(rule => `${rule.id} (${rule.impact}): ${rule.help}, at ` +
-                                       rule.nodes.map(node => node.target.join(' ')).join(', ')));"""
+        results.violations.map(rule =>
+            `${rule.id} (${rule.impact}): ${rule.help}, at ` +
+            rule.nodes.map(node => node.target.join(' ')).join(', ')));"""
 
 
 @functools.cache

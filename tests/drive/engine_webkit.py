@@ -152,7 +152,9 @@ class WebKit(SeleniumEngine):
             self._stop()
 
 
-def launch(webgl=True):
+def launch(webgl=True, minimum_font_size=None):
+    if minimum_font_size is not None:
+        raise AssertionError("WebKitGTK's MiniBrowser cannot be given a minimum font size")
     return WebKit(webgl)
 
 

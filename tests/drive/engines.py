@@ -75,7 +75,5 @@ def launch(name=ENGINE, webgl=True, minimum_font_size=None):
     False, the browser gives pages no WebGL, as it does on a blocked GPU;
     with a minimum_font_size (CSS pixels), no text is drawn smaller, as a
     player's low-vision setting has it (engines that can "text size")."""
-    module = importlib.import_module(f".engine_{name}", __package__)
-    if minimum_font_size is None:
-        return module.launch(webgl=webgl)
-    return module.launch(webgl=webgl, minimum_font_size=minimum_font_size)
+    return importlib.import_module(f".engine_{name}", __package__).launch(
+        webgl=webgl, minimum_font_size=minimum_font_size)

@@ -53,15 +53,14 @@ class GzipEncoded(QuietHandler):
         super().end_headers()
 
 
-class Recording(QuietHandler):
-    """Serves as QuietHandler does, and appends the path of every GET to the
-    class's list, requested, in the order they came."""
-
-    requested = []
-
-    def do_GET(self):
-        self.requested.append(self.path)
-        super().do_GET()
+def recording(requested):
+    """A handler that serves as QuietHandler does and appends the path of
+    every GET to the list requested, in the order they came."""
+    class Recording(QuietHandler):
+        def do_GET(self):
+            requested.append(self.path)
+            super().do_GET()
+    return Recording
 
 
 class _Httpd(http.server.ThreadingHTTPServer):

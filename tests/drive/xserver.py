@@ -202,12 +202,14 @@ class XServer:
 
     # --- windows -----------------------------------------------------------
     def windows_named(self, name):
-        result = run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}$"],
-                     self.env, check=False)
-        return [int(w) for w in result.stdout.split()]
+        return self._visible_windows("--name", name)
 
     def windows_of_class(self, window_class):
-        result = run(["xdotool", "search", "--onlyvisible", "--class", f"^{re.escape(window_class)}$"],
+        return self._visible_windows("--class", window_class)
+
+    def _visible_windows(self, field, value):
+        """The visible windows whose name or class (field) is exactly value."""
+        result = run(["xdotool", "search", "--onlyvisible", field, f"^{re.escape(value)}$"],
                      self.env, check=False)
         return [int(w) for w in result.stdout.split()]
 

@@ -137,11 +137,14 @@ class PageForEveryPlayer(WebTestCase):
         def zoomed():
             return width / browser.js("return innerWidth;")
 
+        def reset():
+            browser.zoom("reset")
+            wait_until("the zoom to be reset", lambda: abs(zoomed() - 1) < 0.01, 5)
+
         yield zoomed()
         for way, done in (("out", lambda z: z <= ZOOMS[0] + 0.01),
                           ("in", lambda z: z >= ZOOMS[1] - 0.01)):
-            browser.zoom("reset")
-            wait_until("the zoom to be reset", lambda: abs(zoomed() - 1) < 0.01, 5)
+            reset()
             presses = 0
             while not done(zoom := zoomed()):
                 browser.zoom(way)
@@ -166,8 +169,7 @@ class PageForEveryPlayer(WebTestCase):
                     browser.emulate(*screen)
                     break
                 yield zoom
-        browser.zoom("reset")
-        wait_until("the zoom to be reset", lambda: abs(zoomed() - 1) < 0.01, 5)
+        reset()
 
     def assert_fits(self, layout, touch, larger_text):
         width, height = layout["width"], layout["height"]

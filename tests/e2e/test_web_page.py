@@ -28,8 +28,8 @@ from drive.scene import GAME_OVER_BOX, GROUND_GREEN, TITLE_RED
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import ANY_INK, Page
-from drive.web_server import (WEB_ZIP, AllowingModules, GzipEncoded, QuietHandler, Recording,
-                               Server, serve_the_zip, unpack)
+from drive.web_server import (WEB_ZIP, AllowingModules, GzipEncoded, QuietHandler, Server,
+                               recording, serve_the_zip, unpack)
 from drive.xserver import XServer
 
 SOURCE_DIR = os.environ.get("DUNMARROW_SOURCE_DIR",
@@ -95,6 +95,7 @@ def press_shortcuts(page):
         page.keys("keydown", modifier)
         page.keys("key", key)
         page.keys("keyup", modifier)
+
 
 # Records each key event whose default action anything on the page (the
 # game's keyboard too) prevents, as [type, key].
@@ -450,8 +451,8 @@ class WebPage(WebTestCase):
             self.skipTest("WebKit's WebDriver session has no HTTP cache, in which its worker "
                           "would find the page's files: it fetches each again")
         self.server.close()
-        handler = type("Requests", (Recording,), {"requested": []})
-        self.server = Server(self.folder, handler=handler)
+        requested = []
+        self.server = Server(self.folder, handler=recording(requested))
         page = self.open_page(start=False)
         page.wait_for_state("waiting")
         self.wait_for_offline(page)
@@ -460,7 +461,6 @@ class WebPage(WebTestCase):
         # it takes from what the page had just downloaded.
         loaded = page.js("""return performance.getEntriesByType('resource').map(
             entry => new URL(entry.name).pathname);""") + ["/index.html"]
-        requested = handler.requested
         by_the_worker = requested[requested.index("/service-worker.js") + 1:]
         self.assertEqual(sorted(set(by_the_worker) & set(loaded)), [],
                          f"fetched again, of {requested}")
