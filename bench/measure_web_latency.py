@@ -10,7 +10,7 @@ shows the box moved.
 The press is a WebDriver key; its moment is the keydown event's own
 timeStamp, the time the browser made the event. Each picture put into the
 canvas, and each animation frame in which a page drew shapes into it, has
-the measurement read the canvas's row through the box; the effect is the
+the measurement read the canvas's rows through the box; the effect is the
 first animation frame whose picture shows the box moved, at that frame's
 time, the moment the browser composes it: a picture drawn in an animation
 frame's callback is shown in that frame, one drawn between frames in the
@@ -48,13 +48,14 @@ ARGS = arguments.parse_args()
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
 from drive import engines, web_page, web_server  # noqa: E402
+from drive.web_page import BOX_LEFT_EDGE  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
 from latency_runs import on_two_cores, summary  # noqa: E402
 
 TICK = 1 / 60
 
 # Each arrow key's press by its event's time, and each change of the box's
-# place on the canvas (row 530) as [the time of the animation frame that
+# place on the canvas as [the time of the animation frame that
 # shows it, x]. A picture drawn inside an animation frame's callback is
 # shown in that frame; one drawn between frames, in the next. And, for a
 # page that puts whole pictures into its canvas (the game, drawing in
@@ -64,7 +65,6 @@ RECORD = """
     window.latencyFrames = [];
     window.latencyPutWaits = [];
     const canvas = document.getElementById("canvas");
-    const context = canvas.getContext("2d");
     let inFrame = null, last = undefined, waiting = [], shapesDrawn = false, pressed = false;
     const nextFrame = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = function (callback) {
@@ -92,14 +92,9 @@ RECORD = """
             }
         });
     };
+    const boxEdge = () => {""" + BOX_LEFT_EDGE + """};
     function drawn(isPut) {
-        const row = context.getImageData(0, 530, 800, 1).data;
-        let x = null;
-        for (let i = 0; i < 800 && x === null; i++) {
-            if (row[4 * i] === 255 && row[4 * i + 1] === 0 && row[4 * i + 2] === 0) {
-                x = i + 5;
-            }
-        }
+        const edge = boxEdge(), x = edge === null ? null : edge + 5;
         const change = x !== last ? x : null;
         last = x;
         // The press has moved the box: the page loses the focus, so the

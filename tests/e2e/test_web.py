@@ -22,7 +22,7 @@ from drive.pictures import box_x, is_text_red, tick_shown
 from drive.scene import GAME_OVER_BOX
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
-from drive.web_page import Page
+from drive.web_page import BOX_LEFT_EDGE, Page
 
 FONT_LINE = "failed to load font Advert-Regular.ttf!"
 
@@ -33,7 +33,7 @@ def write(path, text):
 
 
 # Each frame the game flips into the shown canvas (drawn in memory), with
-# the box's x in it from the row 530 (its block starts 5 px left of x), and
+# the box's x in it (its block starts 5 px left of x), and
 # each arrow key's press as the page handles it, all on the page's clock.
 # A frame is looked at once the game yields after its flip, so frames and
 # presses are in the order the page ran them. Once a press has moved the
@@ -42,16 +42,11 @@ RECORD_PRESSES_AND_FRAMES = """
     window.dunmarrowFrames = [];
     window.dunmarrowPresses = [];
     const shown = document.getElementById("canvas");
+    const boxEdge = () => {""" + BOX_LEFT_EDGE + """};
     let looking = false, lastX = null, pressedAt = null;
     function look() {
         looking = false;
-        const row = shown.getContext("2d").getImageData(0, 530, 800, 1).data;
-        let x = null;
-        for (let i = 0; i < 800 && x === null; i++) {
-            if (row[4 * i] === 255 && row[4 * i + 1] === 0 && row[4 * i + 2] === 0) {
-                x = i + 5;
-            }
-        }
+        const edge = boxEdge(), x = edge === null ? null : edge + 5;
         dunmarrowFrames.push([performance.now(), x]);
         // Once the box has moved for the key held, the page loses the
         // focus (as Page.lose_focus), and the game forgets the key: the box
