@@ -592,8 +592,17 @@ class SwaySession(WaylandSession):
 
     def focus(self, window):
         """Focuses window as sway's own focus command does, and waits until
-        it has."""
-        run(["swaymsg", "--socket", self.ipc, f"[id={window}]", "focus"], self.env)
+        it has. An X window is mapped a moment before sway has a view of it,
+        and until then no criteria match it: the command is given again."""
+        def focused():
+            result = run(["swaymsg", "--socket", self.ipc, f"[id={window}]", "focus"], self.env,
+                         check=False)
+            if result.returncode == 0:
+                return True
+            if b"No matching node" not in result.stdout:
+                raise AssertionError(f"swaymsg failed: {result.stdout.decode(errors='replace')}")
+            return False
+        wait_until(f"sway to take on window {window}", focused, 10)
         self.wait_for_focus(window)
 
 

@@ -62,5 +62,6 @@ def run(args, env, check=True, input_bytes=None):
     result = subprocess.run(args, env=env, capture_output=True, input=input_bytes,
                             timeout=deadline(30))
     if check and result.returncode != 0:
-        raise AssertionError(f"{args[0]} failed: {result.stderr.decode(errors='replace')}")
+        said = (result.stdout + result.stderr)[-2000:].decode(errors="replace")
+        raise AssertionError(f"{args[0]} failed ({result.returncode}): {said}")
     return result
