@@ -12,6 +12,8 @@ Paths come from the environment set by CTest:
   DUNMARROW_FAULT_SHIM   a preload library that makes one library call fail
   DUNMARROW_INTRO_SHIM   a preload library that holds the intro's rests until let go
                          (where it is not set, every game has the real intro)
+  DUNMARROW_FRAME_LOG_SHIM  a preload library that logs the arrow presses and
+                         ticks the game takes and the box's place in each frame
 """
 
 import os
@@ -22,7 +24,7 @@ import tempfile
 import time
 
 from .intro import Look
-from .pictures import GROUND_BAND, box_x, drop_heights, is_ground_green
+from .pictures import BOX_ROWS, GROUND_BAND, box_x, drop_heights, is_ground_green
 from .scene import BOX_TITLE, FONT_NAME, GROUND_GREEN, INTRO_SECONDS, PLAY_POSITION
 from .timeline import play_timeline
 from .waits import Timeout, deadline, run, wait_until
@@ -31,6 +33,7 @@ GAME_BIN = os.environ.get("DUNMARROW_BIN", "")
 GAME_FONT = os.environ.get("DUNMARROW_FONT", "")
 FAULT_SHIM = os.environ.get("DUNMARROW_FAULT_SHIM", "")
 INTRO_SHIM = os.environ.get("DUNMARROW_INTRO_SHIM", "")
+FRAME_LOG_SHIM = os.environ.get("DUNMARROW_FRAME_LOG_SHIM", "")
 
 REPEAT_BEGUN = 2.0  # seconds: a key held this long auto-repeats on every X server here
 FAILED_EXIT = 255  # main returns -1 when start-up fails
@@ -57,7 +60,7 @@ class Game:
 
     def __init__(self, xserver, font="good", extra_env=None, binary=None, as_nobody=False,
                  closed_fds=(), command=None, workdir=None, play_position=PLAY_POSITION,
-                 quick_intro=False):
+                 quick_intro=False, frame_log=False):
         """closed_fds: standard descriptors (0, 1, 2) the game starts with closed.
         command and workdir: another way to start it (Wine), from a folder
         that already holds what it needs. play_position: where the window
@@ -67,7 +70,8 @@ class Game:
         (sway's): play is then known by its first frame.
         quick_intro: for a test that does not look at the intro, the
         intro's rests (intro_shim.cpp) last until wait_for_play lets them
-        go; the title card shows, and play starts after the intro as ever."""
+        go; the title card shows, and play starts after the intro as ever.
+        frame_log: the game logs what frame_log() reads (frame_log_shim.cpp)."""
         self.x = xserver
         self.own_workdir = workdir is None
         if self.own_workdir:
@@ -89,6 +93,14 @@ class Game:
                 shim = shutil.copy(INTRO_SHIM, self.workdir)
             env["LD_PRELOAD"] = " ".join(filter(None, [shim, env.get("LD_PRELOAD")]))
             env["DUNMARROW_INTRO_LET_GO"] = self.intro_let_go
+        self.frame_log_path = None
+        if frame_log:
+            if not FRAME_LOG_SHIM:
+                raise AssertionError("DUNMARROW_FRAME_LOG_SHIM is not set")
+            self.frame_log_path = os.path.join(self.workdir, "frame-log")
+            env["LD_PRELOAD"] = " ".join(filter(None, [FRAME_LOG_SHIM, env.get("LD_PRELOAD")]))
+            env["DUNMARROW_FRAME_LOG"] = self.frame_log_path
+            env["DUNMARROW_FRAME_LOG_ROW"] = str(sum(BOX_ROWS) // 2)
         command = list(command or [binary or GAME_BIN])
         if as_nobody:
             os.chmod(self.workdir, 0o755)
@@ -219,6 +231,17 @@ class Game:
             return frames[-1][1] >= start + count
         wait_until(f"{count} more ticks", on, timeout, 0, seen=self.state_seen)
         return frames[-1]
+
+    def frame_log(self):
+        """What the game has logged so far, a line a list: ["left"], ["right"],
+        ["tick"], ["frame", player_x or None], ["forgot"]; see frame_log_shim.cpp."""
+        try:
+            with open(self.frame_log_path) as f:
+                lines = f.read().split("\n")[:-1]  # the last line may be half written
+        except FileNotFoundError:
+            return []
+        return [["frame", None if line[6:] == "-" else int(line[6:]) + 5]
+                if line.startswith("frame ") else [line] for line in lines]
 
     def keys(self, action, *keys):
         self.x.key(self.window, action, *keys)

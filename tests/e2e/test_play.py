@@ -4,6 +4,8 @@
 """Playing the real game: being hit, running away, and what a frame shows."""
 
 import os
+import random
+import time
 import unittest
 
 from drive.game_case import GameTestCase
@@ -44,6 +46,44 @@ class Play(GameTestCase):
         self.assertIsNone(game.proc.poll())
         # The score line counts the landings by now.
         self.assertIsNotNone(picture.bounds(is_text_red, (0, 30, 799, 90)))
+        self.quit_with_escape(game)
+
+    def test_a_press_at_any_moment_of_a_tick_moves_the_box_on_the_next_ticks_frame(self):
+        # The game reads the keys as each tick begins, and draws and flips
+        # that tick's frame at once: so whenever in a tick a press comes, the
+        # first tick the game takes after the press shows the box a step on.
+        # The game's own log puts presses, ticks and frames in the order it
+        # met them. The presses come at random moments; the box is kept
+        # between 438 and 462, where no drop falls meanwhile.
+        game = self.start_game(frame_log=True)
+        game.hold_right_from_start()
+        wait_until("the box past 440", lambda: (game.box_x() or 0) >= 440, 10, 0,
+                   seen=game.state_seen)
+        game.keys("keyup", "Right")
+        for press in range(40):
+            seen = len(game.frame_log())
+            log = wait_until("three frames", lambda: (
+                log := game.frame_log()[seen:]) and sum(e[0] == "frame" for e in log) >= 3 and log,
+                5, 0, seen=game.state_seen)
+            x = [e[1] for e in log if e[0] == "frame"][-1]
+            key = "Left" if x > 450 else "Right"
+            time.sleep(random.uniform(0, 1 / 60))
+            game.keys("keydown", key)
+
+            def the_next_ticks_frame():
+                log = game.frame_log()[seen:]
+                if [key.lower()] not in log:
+                    return None
+                after = log[log.index([key.lower()]):]
+                if ["tick"] not in after:
+                    return None
+                return next((e for e in after[after.index(["tick"]):] if e[0] == "frame"), None)
+            frame = wait_until(f"the press of {key} and the frame of the next tick",
+                               the_next_ticks_frame, 5, 0, seen=game.state_seen)
+            game.keys("keyup", key)
+            with self.subTest(press=press, key=key, standing_at=x):
+                self.assertEqual(frame[1], x + (5 if key == "Right" else -5))
+        self.assertIsNone(game.message_box())
         self.quit_with_escape(game)
 
     def test_a_frame_shows_band_block_drops_and_score_line(self):
