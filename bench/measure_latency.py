@@ -19,11 +19,17 @@ falls in the time the presses take (the drops fall in the columns 400 and
 With --wine ZIP, the Windows build (the zip scripts/build-windows makes)
 is measured too, under Wine in the same X server, against the same floor.
 
+With --gnome, the same in a headless GNOME Shell session, the programs in
+its Xwayland: a press goes through the shell's own input (its remote
+desktop's key, as screen sharing types), its moment the return of that
+call, and the screen is the shell's screenshot of the window's row, the
+picture it composes from the window, a few milliseconds a look.
+
 Everything runs on two cores (the machine's last two unless told), quiet,
 or with --busy beside `stress-ng --cpu 2` on the same two.
 
 usage: measure_latency.py GAME BARE_LOOP FONT INTRO_SHIM TIMELINE [--presses N] [--busy]
-                          [--cores A,B] [--wine ZIP]
+                          [--cores A,B] [--wine ZIP | --gnome]
 """
 
 import argparse
@@ -43,11 +49,13 @@ arguments.add_argument("--presses", type=int, default=300)
 arguments.add_argument("--busy", action="store_true")
 arguments.add_argument("--cores")
 arguments.add_argument("--wine", metavar="ZIP")
+arguments.add_argument("--gnome", action="store_true")
 ARGS = arguments.parse_args()
 os.environ.update(DUNMARROW_BIN=os.path.abspath(ARGS.game), DUNMARROW_FONT=ARGS.font,
                   DUNMARROW_INTRO_SHIM=os.path.abspath(ARGS.intro_shim),
                   DUNMARROW_TIMELINE=os.path.abspath(ARGS.timeline))
 
+from drive.desktop_sessions import GnomeShellSession  # noqa: E402
 from drive.game import Game, wait_for_window_of  # noqa: E402
 from latency_runs import on_two_cores, summary  # noqa: E402
 from drive.pictures import is_box_red  # noqa: E402
@@ -85,34 +93,54 @@ class Keyboard:
         return time.perf_counter()
 
 
-def box_x(x, window):
-    """The box's x on the window's screen now (its block starts 5 px left)."""
-    row = x.rows(window, ROW, 1)
+class ShellKeyboard:
+    """Presses through GNOME Shell's own input."""
+
+    def __init__(self, session):
+        self.session = session
+
+    def send(self, key, down):
+        """The key down or up; returns once the shell has it."""
+        self.session.send_keysym(key, down)
+        return time.perf_counter()
+
+
+def looker(x, window):
+    """A look at the screen: the box's x there now (its block starts 5 px
+    left of it), from the window's row in the X server or, in a GNOME
+    Shell session, in the shell's picture."""
+    if isinstance(x, GnomeShellSession):
+        left, top, width, _ = x.geometry(window)
+        return lambda: block_x(x.screen_area(left, top + ROW, width, 1))
+    return lambda: block_x(x.rows(window, ROW, 1))
+
+
+def block_x(row):
     block = row.bounds(is_box_red, (0, 0, row.width - 1, 0))
     return None if block is None else block[0] + 5
 
 
-def stand(x, window):
+def stand(look):
     """Waits until the box has stood still for three ticks; its x."""
-    last, since = box_x(x, window), time.perf_counter()
+    last, since = look(), time.perf_counter()
     while time.perf_counter() - since < 3 * TICK:
-        now = box_x(x, window)
+        now = look()
         if now != last:
             last, since = now, time.perf_counter()
     return last
 
 
-def presses(x, window, keyboard, count):
+def presses(look, keyboard, count):
     """The latency of count presses, in ms (None for one never seen)."""
     latencies = []
     for _ in range(count):
-        start = stand(x, window)
+        start = stand(look)
         key = XK_LEFT if start > 450 else XK_RIGHT
         time.sleep(random.uniform(0, TICK))
         pressed = keyboard.send(key, True)
         seen = None
         while time.perf_counter() - pressed < LOST_AFTER:
-            if box_x(x, window) != start:
+            if look() != start:
                 seen = time.perf_counter()
                 break
         keyboard.send(key, False)
@@ -126,11 +154,12 @@ def floor_case(x, keyboard):
     try:
         window = wait_for_window_of(x, proc, 20)
         x.focus(window)
+        look = looker(x, window)
         # Its box starts at 400 as the game's does; to the same band.
         keyboard.send(XK_RIGHT, True)
-        wait_until("the floor's box at 440", lambda: (box_x(x, window) or 0) >= 440, 10, 0)
+        wait_until("the floor's box at 440", lambda: (look() or 0) >= 440, 10, 0)
         keyboard.send(XK_RIGHT, False)
-        return presses(x, window, keyboard, ARGS.presses)
+        return presses(look, keyboard, ARGS.presses)
     finally:
         proc.kill()
         proc.wait()
@@ -143,9 +172,10 @@ def game_case(x, keyboard, **how):
         # Right held from before play, so the first drop never finds the box
         # at 400; let go in the band.
         game.hold_right_from_start()
-        wait_until("the box at 440", lambda: (box_x(x, game.window) or 0) >= 440, 10, 0)
+        look = looker(x, game.window)
+        wait_until("the box at 440", lambda: (look() or 0) >= 440, 10, 0)
         game.keys("keyup", "Right")
-        latencies = presses(x, game.window, keyboard, ARGS.presses)
+        latencies = presses(look, keyboard, ARGS.presses)
         if game.proc.poll() is not None:
             raise AssertionError("the game ended during the presses")
         return latencies
@@ -171,15 +201,24 @@ def wine_case(x, keyboard):
 def main():
     with on_two_cores(ARGS.cores, ARGS.busy) as cores:
         # Room for the bare loop, which stands at x 1100.
-        with XServer(1920, 1080) as x:
-            keyboard = Keyboard(x.env["DISPLAY"])
-            results = {"floor": summary(floor_case(x, keyboard)),
-                       "game": summary(game_case(x, keyboard, quick_intro=True))}
-            if ARGS.wine:
-                results["game under Wine"] = summary(wine_case(x, keyboard))
+        if ARGS.gnome:
+            with GnomeShellSession(1920, 1080) as session:
+                keyboard = ShellKeyboard(session)
+                results = {"floor": summary(floor_case(session, keyboard)),
+                           "game": summary(game_case(session, keyboard, quick_intro=True,
+                                                     play_position=session.play_position))}
+        else:
+            with XServer(1920, 1080) as x:
+                keyboard = Keyboard(x.env["DISPLAY"])
+                results = {"floor": summary(floor_case(x, keyboard)),
+                           "game": summary(game_case(x, keyboard, quick_intro=True))}
+                if ARGS.wine:
+                    results["game under Wine"] = summary(wine_case(x, keyboard))
     load = "2 busy cores" if ARGS.busy else "2 quiet cores"
     floor = results["floor"]
-    print(f"Linux, Xvfb, {load} ({','.join(map(str, cores))}), {ARGS.presses} presses each, ms:")
+    where = "GNOME Shell" if ARGS.gnome else "Xvfb"
+    print(f"Linux, {where}, {load} ({','.join(map(str, cores))}), {ARGS.presses} presses each, "
+          "ms:")
     print("| program | mean | median | p99 | worst | lost |")
     print("|---|---|---|---|---|---|")
     for name, r in results.items():

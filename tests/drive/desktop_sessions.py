@@ -407,9 +407,13 @@ class MutterSession(WaylandSession):
         for key in keys:
             for pressed in {"key": (True, False), "keydown": (True,),
                             "keyup": (False,)}[action]:
-                self._remote_desktop(self._remote, "org.gnome.Mutter.RemoteDesktop.Session",
-                                     "NotifyKeyboardKeysym",
-                                     self._glib.Variant("(ub)", (KEYSYMS[key], pressed)))
+                self.send_keysym(KEYSYMS[key], pressed)
+
+    def send_keysym(self, keysym, pressed):
+        """One key down or up through mutter's own input; returns once
+        mutter has taken it."""
+        self._remote_desktop(self._remote, "org.gnome.Mutter.RemoteDesktop.Session",
+                             "NotifyKeyboardKeysym", self._glib.Variant("(ub)", (keysym, pressed)))
 
     def __exit__(self, *exc):
         if getattr(self, "_bus", None) is not None:
@@ -499,13 +503,20 @@ class GnomeShellSession(MutterSession):
         return reply.unpack()[0]
 
     def screen_picture(self):
+        return self._screenshot("Screenshot", "(bbs)", (False, False))
+
+    def screen_area(self, x, y, width, height):
+        """A part of the screen as the shell composes it now: a row takes
+        it a few milliseconds."""
+        return self._screenshot("ScreenshotArea", "(iiiibs)", (x, y, width, height, False))
+
+    def _screenshot(self, method, signature, args):
         from PIL import Image  # python3-pil, Debian's own
         with tempfile.TemporaryDirectory(dir=self.runtime) as folder:
             path = os.path.join(folder, "screen.png")
             result = self._bus.call_sync(
                 "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
-                "org.gnome.Shell.Screenshot", "Screenshot",
-                self._glib.Variant("(bbs)", (False, False, path)),
+                "org.gnome.Shell.Screenshot", method, self._glib.Variant(signature, (*args, path)),
                 self._glib.VariantType("(bs)"), 0, 30000, None)
             if not result.unpack()[0]:
                 raise AssertionError("the shell took no screenshot")
