@@ -23,6 +23,7 @@ usage: measure_drawing.py TIMELINE WEB_DIR [--seconds N] [--rounds N]
 """
 
 import argparse
+import gzip
 import os
 import shutil
 import statistics
@@ -108,7 +109,9 @@ def main():
     timeline = load_timeline(int(60 * (ARGS.seconds + 10)))
     pages = tempfile.mkdtemp(prefix="dunmarrow-pages-")
     shutil.copytree(os.path.join(os.path.dirname(__file__), "pages"), pages, dirs_exist_ok=True)
-    shutil.copy(os.path.join(ARGS.web_dir, "Advert-Regular.ttf"), pages)
+    with gzip.open(os.path.join(ARGS.web_dir, "Advert-Regular.ttf.gz")) as packed, \
+            open(os.path.join(pages, "Advert-Regular.ttf"), "wb") as font:
+        shutil.copyfileobj(packed, font)
     print(f"{'engine':10} {'page':22} {'cores':>6} {'ticks/s':>8}   (median of {ARGS.rounds})")
     try:
         for engine in ARGS.engines.split(","):

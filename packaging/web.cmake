@@ -14,7 +14,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-192.png DESTINATION . RENAM
 install(FILES ${PROJECT_SOURCE_DIR}/assets/dunmarrow-512.png DESTINATION . RENAME icon-512.png)
 # The runtime, which scripts/build-web then gzips in place (unpack.js).
 install(FILES $<TARGET_FILE:dunmarrow> $<TARGET_FILE_DIR:dunmarrow>/dunmarrow.wasm DESTINATION .)
-# The font cut to the game's characters (the top CMakeLists.txt), with the
-# whole font's licence.
+# The font cut to the game's characters (the top CMakeLists.txt), gzipped
+# by scripts/build-web too, with the whole font's licence.
 install(FILES ${DUNMARROW_WEB_FONT} DESTINATION .)
 install(FILES ${DUNMARROW_FONT_LICENSE} DESTINATION . RENAME Advert-Regular-LICENSE.txt)

@@ -146,7 +146,7 @@ class WebGame(WebTestCase):
         self.assertEqual(page.wait_for_exit(), 0)
 
     def test_without_a_usable_font_one_line_and_status_255(self):
-        font = os.path.join(self.folder, "Advert-Regular.ttf")
+        font = os.path.join(self.folder, "Advert-Regular.ttf.gz")
         cases = [("missing", lambda: os.remove(font)),
                  ("an HTML page under its name", lambda: write(
                      font, "<!DOCTYPE html><html><body>Not here</body></html>\n"))]

@@ -117,7 +117,7 @@ class WebPage(WebTestCase):
         with zipfile.ZipFile(WEB_ZIP) as archive:
             names = archive.namelist()
         self.assertIn("index.html", names)
-        for name in ["dunmarrow.js.gz", "dunmarrow.wasm.gz", "Advert-Regular.ttf",
+        for name in ["dunmarrow.js.gz", "dunmarrow.wasm.gz", "Advert-Regular.ttf.gz",
                      "Advert-Regular-LICENSE.txt", "LICENSE.txt", "NOTICES.txt",
                      "service-worker.js"]:
             self.assertIn(name, names)
@@ -157,7 +157,7 @@ class WebPage(WebTestCase):
                     self.assertLessEqual(layout["scrollHeight"], height, "the page scrolls")
 
     def test_the_start_gate_waits_for_a_key_a_click_or_a_tap(self):
-        font = os.path.join(self.folder, "Advert-Regular.ttf")
+        font = os.path.join(self.folder, "Advert-Regular.ttf.gz")
         with self.subTest("Play again after a game has ended"):
             # A folder without its font ends the game at once; with the font
             # back, Play again brings a new game.

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 // The page around the game. It loads the runtime (dunmarrow.js and its
-// .wasm, both gzipped) and the font side by side, then waits at its start gate; the first
-// key, click or tap starts main, with the keyboard focus on the game. It
-// shows each frame the game flips and every line the game writes, owns the
-// game-over box, records the exit status and offers a new game. The body's
+// .wasm) and the font side by side, all three gzipped, then waits at its
+// start gate; the first key, click or tap starts main, with the keyboard
+// focus on the game. It shows each frame the game flips and every line the
+// game writes, owns the game-over box, records the exit status and offers a new game. The body's
 // data-state tells where it is: loading, waiting, running, ended or failed
 // (the game's files could not be loaded).
 "use strict";
@@ -18,7 +18,8 @@ import { setUpTouchControls } from "./touch-controls.js";
 import { unpacked } from "./unpack.js";
 import { keepScreenOn, letScreenDim } from "./wake-lock.js";
 
-const FONT = "Advert-Regular.ttf";
+const FONT = "Advert-Regular.ttf"; // where the game looks for it
+const FONT_FILE = FONT + ".gz"; // as the folder holds it
 const TEXTS = {
   waiting: "Ready: press a key, click or tap to start.",
   running: "Playing: Left and Right move the box, Escape ends the game.",
@@ -81,18 +82,20 @@ const stallWatch = setInterval(function () {
   }
 }, 1000);
 
-// The font's bytes, or null. A folder without the font plays as a desktop
-// folder without it does: the game says so and ends.
+// The font's bytes, inflated, or null. A folder without the font plays as
+// a desktop folder without it does: the game says so and ends.
 async function fetchFont() {
   try {
-    const response = await fetch(FONT);
+    const response = await fetch(FONT_FILE);
     if (!response.ok) {
       return null;
     }
-    downloads.push([FONT, response.clone()]);
-    return new Uint8Array(await response.arrayBuffer());
+    downloads.push([FONT_FILE, response.clone()]);
+    // Its end is told below, once it is inflated too.
+    const bytes = await unpacked(response, function () { arrived(); });
+    return new Uint8Array(await new Response(bytes).arrayBuffer());
   } catch (error) {
-    return null; // unreachable is the same as missing
+    return null; // unreachable or damaged is the same as missing
   } finally {
     arrived(true);
   }

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 the Dunmarrow developers
 // SPDX-License-Identifier: MIT
 
-// The runtime's two big files come gzipped (dunmarrow.js.gz and
-// dunmarrow.wasm.gz), so that a server that compresses nothing still sends
-// about a third of their bytes; the browser's own DecompressionStream
-// inflates them as they arrive. A server that sends them with
+// The runtime's two big files and the font come gzipped (dunmarrow.js.gz,
+// dunmarrow.wasm.gz and Advert-Regular.ttf.gz), so that a server that
+// compresses nothing still sends a third to a half of their bytes; the
+// browser's own DecompressionStream inflates them as they arrive. A server that sends them with
 // Content-Encoding: gzip has had the browser inflate them already: their
 // first two bytes tell which.
 "use strict";
