@@ -21,12 +21,14 @@ box left to stand between them, the box kept between x 438 and 462, where
 no drop falls meanwhile.
 
 Everything runs on two cores (the machine's last two unless told), quiet,
-or with --busy beside `stress-ng --cpu 2` on the same two.
+or with --busy beside `stress-ng --cpu 2` on the same two. With
+--frame-rate HZ, Firefox alone, its animation frames at that rate
+(layout.frame_rate), as on a screen of that refresh rate.
 
 Run with Debian's python3 (selenium).
 
 usage: measure_web_latency.py TIMELINE WEB_DIR [--presses N] [--engines E,...] [--busy]
-                              [--cores A,B]
+                              [--cores A,B] [--frame-rate HZ]
 """
 
 import argparse
@@ -44,10 +46,13 @@ arguments.add_argument("--presses", type=int, default=300)
 arguments.add_argument("--engines", default="chromium,firefox,webkit")
 arguments.add_argument("--busy", action="store_true")
 arguments.add_argument("--cores")
+arguments.add_argument("--frame-rate", type=int)
 ARGS = arguments.parse_args()
+if ARGS.frame_rate is not None:
+    ARGS.engines = "firefox"
 os.environ["DUNMARROW_TIMELINE"] = os.path.abspath(ARGS.timeline)
 
-from drive import engines, web_page, web_server  # noqa: E402
+from drive import engine_firefox, engines, web_page, web_server  # noqa: E402
 from drive.web_page import BOX_LEFT_EDGE  # noqa: E402
 from drive.waits import wait_until  # noqa: E402
 from latency_runs import on_two_cores, summary  # noqa: E402
@@ -202,7 +207,9 @@ def measure_all(cores):
                     dirs_exist_ok=True)
     game_server, floor_server = web_server.Server(ARGS.web_dir), web_server.Server(pages)
     load = "2 busy cores" if ARGS.busy else "2 quiet cores"
-    print(f"the web, {load} ({','.join(map(str, cores))}), {ARGS.presses} presses each, ms:")
+    rate = "" if ARGS.frame_rate is None else f", animation frames at {ARGS.frame_rate} Hz"
+    print(f"the web, {load} ({','.join(map(str, cores))}){rate}, {ARGS.presses} presses each, "
+          "ms:")
     print("| engine | page | mean | median | p99 | worst | lost |")
     print("|---|---|---|---|---|---|---|")
     try:
@@ -210,7 +217,8 @@ def measure_all(cores):
             results = {}
             for page, measure, server in (("floor", the_floor, floor_server),
                                           ("the game", the_game, game_server)):
-                browser = engines.launch(name)
+                browser = (engines.launch(name) if ARGS.frame_rate is None
+                           else engine_firefox.launch(frame_rate=ARGS.frame_rate))
                 try:
                     results[page] = summary(measure(browser, server))
                 finally:

@@ -84,11 +84,14 @@ class Firefox:
     can = frozenset({"touch", "screens", "desktop screens", "console", "fullscreen",
                      "background", "preload", "zoom keys", "text size"})
 
-    def __init__(self, webgl, minimum_font_size=None):
+    def __init__(self, webgl, minimum_font_size=None, frame_rate=None):
         self.webgl = webgl
         # The setting's pref, for the Latin script the page is in.
-        self.text = ({} if minimum_font_size is None
-                     else {"font.minimum-size.x-western": minimum_font_size})
+        self.chosen_prefs = ({} if minimum_font_size is None
+                             else {"font.minimum-size.x-western": minimum_font_size})
+        # Animation frames at that rate, as on a screen of that refresh rate.
+        if frame_rate is not None:
+            self.chosen_prefs["layout.frame_rate"] = frame_rate
         # Room for the largest screen a test emulates.
         self.xserver = XServer(3840, 2200).__enter__()
         self.proc = self.connection = None
@@ -140,7 +143,7 @@ class Firefox:
         if STARTED_ONCE:
             shutil.copytree(STARTED_ONCE[0], self.profile, dirs_exist_ok=True)
         prefs = dict(QUIET, **(TOUCH_SCREEN if touch_screen else {}),
-                     **({} if self.webgl else NO_WEBGL), **self.text)
+                     **({} if self.webgl else NO_WEBGL), **self.chosen_prefs)
         with open(os.path.join(self.profile, "user.js"), "w") as f:
             f.write(user_js(prefs))
         self.log = open(os.path.join(self.profile, "firefox.log"), "w+")
@@ -314,6 +317,7 @@ class Firefox:
         self.current = self.top
 
 
-def launch(webgl=True, minimum_font_size=None):
-    return Firefox(webgl, minimum_font_size)
+def launch(webgl=True, minimum_font_size=None, frame_rate=None):
+    """frame_rate: animation frames a second (Hz), where not the X server's 60."""
+    return Firefox(webgl, minimum_font_size, frame_rate)
 
