@@ -113,6 +113,10 @@ async function play() {
   enter("running", matchMedia("(pointer: coarse)").matches ? TEXTS.runningByTouch : null);
   window.dunmarrowStartedAt = performance.now();
   keepScreenOn();
+  // The game's start-up (its display, its font, the title card's flip) runs
+  // once the key's or the click's handler has returned: on a slow machine it
+  // takes a second, and the browser would be held inside that event for it.
+  await new Promise(function (resolve) { setTimeout(resolve, 0); });
   const exitStatus = (await Promise.race([
     Module.ccall("main", "number", ["number", "number"], [0, 0], { async: true }),
     displayLost,
