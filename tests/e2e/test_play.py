@@ -51,10 +51,11 @@ class Play(GameTestCase):
     def test_a_press_at_any_moment_of_a_tick_moves_the_box_on_the_next_ticks_frame(self):
         # The game reads the keys as each tick begins, and draws and flips
         # that tick's frame at once: so whenever in a tick a press comes, the
-        # first tick the game takes after the press shows the box a step on.
-        # The game's own log puts presses, ticks and frames in the order it
-        # met them. The presses come at random moments; the box is kept
-        # between 438 and 462, where no drop falls meanwhile.
+        # first tick the game takes after the press shows the box a step on
+        # (or the tick before it already did: see frame_log_shim.cpp). The
+        # game's own log puts presses, ticks and frames in the order it met
+        # them. The presses come at random moments; the box is kept between
+        # 438 and 462, where no drop falls meanwhile.
         game = self.start_game(frame_log=True)
         game.hold_right_from_start()
         wait_until("the box past 440", lambda: (game.box_x() or 0) >= 440, 10, 0,

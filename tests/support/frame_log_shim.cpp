@@ -10,11 +10,15 @@
 //                     DUNMARROW_FRAME_LOG_ROW starts at column X ("-": none)
 //   "forgot"          see below
 // An event is queued after the keyboard state has taken the key, so the
-// first tick after a "left" or "right" line reads the key held.
+// first tick after a "left" or "right" line reads the key held. The tick
+// just before it may read it too: its timer event can be queued before the
+// key's and still be taken after the state has the key.
 //
-// Once a frame shows the box moved after a press, the held keys are
-// forgotten, as the game itself does when its window loses the focus: the
-// box moves one step however late the test's own release comes.
+// Once a frame shows the box moved after a press (from where it stood the
+// frame before the last, so that a tick which read the key before its event
+// was taken counts), the held keys are forgotten, as the game itself does
+// when its window loses the focus: the box moves one step however late the
+// test's own release comes.
 #define ALLEGRO_UNSTABLE // al_clear_keyboard_state
 
 #include "presentation/scene.h"
@@ -32,6 +36,7 @@ struct frame_log {
     int row = -1;
     int edge_at_press = -2; // -2: no press waiting to show
     int last_edge = -1;
+    int edge_before = -1; // in the frame before the last
 };
 
 frame_log& log_file() {
@@ -80,6 +85,14 @@ int red_edge(int row) {
     return edge;
 }
 
+void forget_once_moved(frame_log& log) {
+    if (log.edge_at_press != -2 && log.last_edge != log.edge_at_press) {
+        al_clear_keyboard_state(nullptr);
+        write_line(log, "forgot");
+        log.edge_at_press = -2;
+    }
+}
+
 } // namespace
 
 extern "C" void al_wait_for_event(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* event) {
@@ -94,7 +107,8 @@ extern "C" void al_wait_for_event(ALLEGRO_EVENT_QUEUE* queue, ALLEGRO_EVENT* eve
                (event->keyboard.keycode == ALLEGRO_KEY_LEFT ||
                 event->keyboard.keycode == ALLEGRO_KEY_RIGHT)) {
         write_line(log, event->keyboard.keycode == ALLEGRO_KEY_LEFT ? "left" : "right");
-        log.edge_at_press = log.last_edge;
+        log.edge_at_press = log.edge_before;
+        forget_once_moved(log);
     }
 }
 
@@ -102,16 +116,13 @@ extern "C" void al_flip_display() {
     static const auto library_flip =
         reinterpret_cast<void (*)()>(dlsym(RTLD_NEXT, "al_flip_display"));
     frame_log& log = log_file();
+    log.edge_before = log.last_edge;
     log.last_edge = red_edge(log.row);
     char line[32] = "frame -";
     if (log.last_edge >= 0) {
         std::snprintf(line, sizeof line, "frame %d", log.last_edge);
     }
     write_line(log, line);
-    if (log.edge_at_press != -2 && log.last_edge != log.edge_at_press) {
-        al_clear_keyboard_state(nullptr);
-        write_line(log, "forgot");
-        log.edge_at_press = -2;
-    }
+    forget_once_moved(log);
     library_flip();
 }
