@@ -236,6 +236,9 @@ class WaylandSession(ManagedWindows, XServer):
 
     name = "?"
     compositor_variables = {}
+    # Whether the compositor ends when the first program it starts does, so
+    # that program must last as long as the session.
+    ends_with_its_program = True
 
     def __init__(self, width=1280, height=1024, scale=1):
         super().__init__(width, height)
@@ -271,9 +274,9 @@ class WaylandSession(ManagedWindows, XServer):
         report = self.report = os.path.join(self.runtime, "session")
         with open(report, "w") as f:
             # The first program the compositor starts tells its environment,
-            # then keeps the session open (the compositor ends with it).
+            # then, where the compositor ends with it, keeps the session open.
             f.write('#!/bin/sh\nenv -0 > "$0.tmp" && mv "$0.tmp" "$0.env"\n'
-                    "exec sleep 100000\n")
+                    + ("exec sleep 100000\n" if self.ends_with_its_program else ""))
         os.chmod(report, 0o755)
         self.log = tempfile.NamedTemporaryFile(prefix=f"{self.name}-", suffix=".log")
         env = {k: v for k, v in os.environ.items() if k not in SESSION_VARIABLES}
@@ -586,6 +589,9 @@ class SwaySession(WaylandSession):
 
     name = "sway"
     users_are_nobody = True
+    # sway starts what its configuration runs in a session of its own, out
+    # of reach of the end of the test's, and goes on without it.
+    ends_with_its_program = False
     play_position = None
     compositor_variables = {"WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
                             "WLR_RENDERER": "pixman"}
