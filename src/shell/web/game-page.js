@@ -5,9 +5,9 @@
 // .wasm) and the font side by side, all three gzipped, then waits at its
 // start gate; the first key, click or tap starts main, with the keyboard
 // focus on the game. It shows each frame the game flips and every line the
-// game writes, owns the game-over box, records the exit status and offers a new game. The body's
-// data-state tells where it is: loading, waiting, running, ended or failed
-// (the game's files could not be loaded).
+// game writes, owns the game-over box, records the exit status and offers
+// a new game. The body's data-state tells where it is: loading, waiting,
+// running, ended or failed (the game's files could not be loaded).
 "use strict";
 
 import { chooseDrawing } from "./drawing.js";

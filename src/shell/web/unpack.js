@@ -4,9 +4,9 @@
 // The runtime's two big files and the font come gzipped (dunmarrow.js.gz,
 // dunmarrow.wasm.gz and Advert-Regular.ttf.gz), so that a server that
 // compresses nothing still sends a third to a half of their bytes; the
-// browser's own DecompressionStream inflates them as they arrive. A server that sends them with
-// Content-Encoding: gzip has had the browser inflate them already: their
-// first two bytes tell which.
+// browser's own DecompressionStream inflates them as they arrive. A server
+// that sends them with Content-Encoding: gzip has had the browser inflate
+// them already: their first two bytes tell which.
 "use strict";
 
 // The body of RESPONSE, inflated where it is gzip; ARRIVED is called for
