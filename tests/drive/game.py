@@ -44,6 +44,12 @@ NOBODY = 65534  # its user and group ids
 AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
 
 
+def preload(env, library):
+    """Has a game started with env load library first, before any other
+    preload env already names."""
+    env["LD_PRELOAD"] = " ".join(filter(None, [library, env.get("LD_PRELOAD")]))
+
+
 def shows_play(picture):
     """Whether a picture of the window is a frame of play: the intro draws
     no ground."""
@@ -91,14 +97,14 @@ class Game:
                 # The build may sit where nobody cannot read (a private
                 # temporary folder): the game's own folder is nobody's to read.
                 shim = shutil.copy(INTRO_SHIM, self.workdir)
-            env["LD_PRELOAD"] = " ".join(filter(None, [shim, env.get("LD_PRELOAD")]))
+            preload(env, shim)
             env["DUNMARROW_INTRO_LET_GO"] = self.intro_let_go
         self.frame_log_path = None
         if frame_log:
             if not FRAME_LOG_SHIM:
                 raise AssertionError("DUNMARROW_FRAME_LOG_SHIM is not set")
             self.frame_log_path = os.path.join(self.workdir, "frame-log")
-            env["LD_PRELOAD"] = " ".join(filter(None, [FRAME_LOG_SHIM, env.get("LD_PRELOAD")]))
+            preload(env, FRAME_LOG_SHIM)
             env["DUNMARROW_FRAME_LOG"] = self.frame_log_path
             env["DUNMARROW_FRAME_LOG_ROW"] = str(sum(BOX_ROWS) // 2)
         command = list(command or [binary or GAME_BIN])
