@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 """The game's facts from the rules library itself, through the build's
-print_timeline (DUNMARROW_TIMELINE): the drops' first layout, and their
-heights on each tick, which are a pure function of the tick. Each is read
+print_timeline (DUNMARROW_TIMELINE): the drops' first layout, the box's
+start and step, and the drops' heights on each tick, which are a pure function of the tick. Each is read
 once a process."""
 
 import functools
@@ -29,6 +29,15 @@ def drop_layout():
     return tuple((x, y, step, drifts == 1)
                  for x, y, step, drifts in (map(int, line.split())
                                             for line in out.decode().splitlines()))
+
+
+@functools.cache
+def box_start():
+    """The box as the game starts, (x, how far a held arrow moves it a
+    tick at level 1), from print_timeline --box."""
+    out = subprocess.run([timeline_bin(), "--box"], capture_output=True, check=True).stdout
+    x, step = map(int, out.split())
+    return x, step
 
 
 def slot_start():

@@ -8,7 +8,9 @@
 //
 // With --layout it prints each drop as the game starts instead, "X Y STEP
 // DRIFTS": its column and height, how far it falls on the first tick, and
-// 1 where it moves right on every landing. With --scene it prints what the
+// 1 where it moves right on every landing. With --box it prints the box as
+// the game starts, "X STEP": its x and how far a held arrow moves it on
+// the first tick. With --scene it prints what the
 // game shows (src/presentation/scene.h) as one JSON object. The tests read
 // the game's facts from here rather than copy them.
 #include "presentation/scene.h"
@@ -82,11 +84,23 @@ void print_layout() {
     }
 }
 
+void print_box() {
+    const game_state start = init_game_state();
+    game_state next = start;
+    apply_tick(next, {.right_held = true, .left_held = false}); // no drop lands on tick 1
+    std::printf("%d %d\n", static_cast<int>(start.player_x),
+                static_cast<int>(next.player_x - start.player_x));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--layout") == 0) {
         print_layout();
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--box") == 0) {
+        print_box();
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--scene") == 0) {
@@ -95,7 +109,7 @@ int main(int argc, char** argv) {
     }
     const long ticks = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
     if (ticks <= 0) {
-        std::fprintf(stderr, "usage: print_timeline TICKS | --layout | --scene\n");
+        std::fprintf(stderr, "usage: print_timeline TICKS | --layout | --box | --scene\n");
         return 2;
     }
     game_state s = init_game_state();
