@@ -138,15 +138,15 @@ class Game:
 
     def look_at_intro(self):
         """One look for watch_intro: the window's position, and a picture of
-        it until it stands where play puts it (or, where it stays put, until
-        the picture is one of play)."""
+        it until it stands where play puts it or the picture is one of play.
+        (A window manager may move the window a while after the game asked,
+        when play is already drawn.)"""
         now = time.monotonic()
         position = self.x.geometry(self.window)[:2]
-        if self.play_position is None:
-            picture = self.screenshot()
-            return Look(now, time.monotonic(), picture, position, shows_play(picture))
-        picture = None if self.in_play_position(position) else self.screenshot()
-        return Look(now, time.monotonic(), picture, position, picture is None)
+        if self.play_position is not None and self.in_play_position(position):
+            return Look(now, time.monotonic(), None, position, True)
+        picture = self.screenshot()
+        return Look(now, time.monotonic(), picture, position, shows_play(picture))
 
     def in_play_position(self, position):
         if callable(self.play_position):

@@ -5,7 +5,7 @@
 
 import collections
 
-from .scene import COUNTDOWN, INTRO_RESTS, TITLE_CARD
+from .scene import COUNTDOWN, GROUND_GREEN, INTRO_RESTS, TITLE_CARD
 
 # The ink of a line of text starts below the y it is drawn at (the font's
 # ascent is taller than its capitals) and ends near the x it is right-aligned
@@ -46,23 +46,33 @@ IntroSeen = collections.namedtuple("IntroSeen", "screens changes positions first
 
 def watch_intro(test, game, on_each_look=None):
     """Watches the intro of a desktop game or a page until play begins, and
-    returns an IntroSeen. on_each_look(seen, now) runs after every look."""
+    returns an IntroSeen. on_each_look(seen, now) runs after every look.
+
+    A screen seen by one look only, with other ink at the next, is taken
+    back: that look caught a frame as it was being put into the window, the
+    top of one screen over the bottom of the last."""
     seen = IntroSeen([], [], set(), None)
     started = game.started_at()
     last_ink = None
     previous = started
+    seen_once = False
     while True:
         look = game.look_at_intro()
+        ink = None if look.playing else look.picture.ink_bounds()
+        if seen_once and ink != last_ink:
+            seen.screens.pop()
+            previous = seen.changes.pop()[0]
+            last_ink = seen.screens[-1][1].ink_bounds() if seen.screens else None
+        seen_once = False
         if look.playing:
             seen.changes.append((previous, look.seen_by))
             return seen._replace(first_play=(look.taken, look.picture))
         if look.position is not None:
             seen.positions.add(look.position)
-        ink = look.picture.ink_bounds()
         if ink and ink != last_ink:
             seen.screens.append((look.taken, look.picture))
             seen.changes.append((previous, look.seen_by))
-            last_ink = ink
+            last_ink, seen_once = ink, True
         previous = look.taken
         if on_each_look:
             on_each_look(seen, look.taken)
@@ -87,9 +97,18 @@ def assert_rests(test, changes, delta, rests=INTRO_RESTS):
                         f"{what} stayed between {shortest:.2f} s and {longest:.2f} s, not {rest} s")
 
 
+def describe_screen(picture):
+    """A screen in a few words, for a failure: where its ink lies, and
+    whether it has play's ground."""
+    ground = " with the ground" if picture.at(400, 590) == GROUND_GREEN else ""
+    return f"ink {picture.ink_bounds()}{ground}"
+
+
 def assert_intro_screens(test, screens):
     """The title card's three lines, then each countdown word alone."""
-    test.assertEqual(len(screens), 1 + len(COUNTDOWN), "title card and each countdown word")
+    test.assertEqual(len(screens), 1 + len(COUNTDOWN),
+                     "title card and each countdown word; seen: "
+                     + ", ".join(describe_screen(picture) for _, picture in screens))
     title = screens[0][1]
     for end_x, top_y, what in TITLE_CARD:
         assert_line(test, title, end_x, top_y, what.strip())
