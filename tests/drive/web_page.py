@@ -288,7 +288,7 @@ class Page:
         return self.js("return document.getElementById('console').textContent;")
 
     def exit_status(self):
-        return self.js("return document.body.dataset.exitStatus;")
+        return self.js("return document.body && document.body.dataset.exitStatus;")
 
     def wait_for_exit(self, timeout=10):
         """Waits for the game to end; returns its exit status."""
@@ -315,11 +315,17 @@ class Page:
                 part => document.getElementById('message-box-' + part).textContent);""")
 
     def state_seen(self):
-        """What a timeout says of the page: its state, the box, the console."""
-        x = self.box_x()
-        box = "off the canvas" if x is None else f"at x {x}"
-        return (f"the page {self.state()!r}, exit status {self.exit_status()!r}, "
-                f"the box {box}, the console {self.console()!r}")
+        """What a timeout says of the page: which document it is, its state,
+        the box, the console. The box is looked for last, and apart: a
+        canvas whose game has ended may not be read."""
+        seen = (f"the page {self.state()!r} ({self.js('return document.URL;')}, "
+                f"{self.js('return document.readyState;')}), "
+                f"exit status {self.exit_status()!r}, the console {self.console()!r}")
+        try:
+            x = self.box_x()
+        except Exception as error:  # whatever the engine raises, it is told
+            return f"{seen}, the box not read ({error})"
+        return f"{seen}, the box " + ("off the canvas" if x is None else f"at x {x}")
 
     def hold_the_intro(self):
         """Holds the intro's waits of a page not yet started (a quick intro): the
