@@ -24,8 +24,8 @@ import tempfile
 import time
 
 from .intro import Look
-from .pictures import BOX_ROWS, GROUND_BAND, box_x, drop_heights, is_ground_green
-from .scene import BOX_TITLE, FONT_NAME, GROUND_GREEN, INTRO_SECONDS, PLAY_POSITION
+from .pictures import BOX_ROWS, GROUND_BAND, box_x, drop_heights, is_ground_green, shows_play
+from .scene import BOX_TITLE, FONT_NAME, INTRO_SECONDS, PLAY_POSITION
 from .timeline import play_timeline
 from .waits import Timeout, deadline, run, wait_until
 
@@ -48,12 +48,6 @@ def preload(env, library):
     """Has a game started with env load library first, before any other
     preload env already names."""
     env["LD_PRELOAD"] = " ".join(filter(None, [library, env.get("LD_PRELOAD")]))
-
-
-def shows_play(picture):
-    """Whether a picture of the window is a frame of play: the intro draws
-    no ground."""
-    return picture.at(400, 590) == GROUND_GREEN
 
 
 def nobody_can_run(path):

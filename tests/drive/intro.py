@@ -5,7 +5,8 @@
 
 import collections
 
-from .scene import COUNTDOWN, GROUND_GREEN, INTRO_RESTS, TITLE_CARD
+from .pictures import shows_play
+from .scene import COUNTDOWN, INTRO_RESTS, TITLE_CARD
 
 # The ink of a line of text starts below the y it is drawn at (the font's
 # ascent is taller than its capitals) and ends near the x it is right-aligned
@@ -100,7 +101,7 @@ def assert_rests(test, changes, delta, rests=INTRO_RESTS):
 def describe_screen(picture):
     """A screen in a few words, for a failure: where its ink lies, and
     whether it has play's ground."""
-    ground = " with the ground" if picture.at(400, 590) == GROUND_GREEN else ""
+    ground = " with the ground" if shows_play(picture) else ""
     return f"ink {picture.ink_bounds()}{ground}"
 
 

@@ -73,6 +73,12 @@ def is_ground_green(r, g, b):
     return (r, g, b) == GROUND_GREEN
 
 
+def shows_play(picture):
+    """Whether a picture of the game is a frame of play: the intro draws
+    no ground."""
+    return picture.at(400, 590) == GROUND_GREEN
+
+
 # The rows the box stands on, from its top to the ground's first.
 BOX_ROWS = (500, 560)
 

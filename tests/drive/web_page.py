@@ -21,7 +21,7 @@ from PIL import Image
 Image.init()
 
 from .intro import Look
-from .pictures import Picture
+from .pictures import Picture, shows_play
 # The intro flips its screens (the title card, then each countdown word) and
 # rests on the last before play: the game's timer starts no sooner.
 from .scene import GROUND_GREEN, INTRO_RESTS, INTRO_SCREENS, LAST_REST
@@ -170,7 +170,7 @@ class Page:
     def look_at_intro(self):
         """One look for watch_intro: the canvas, and whether it shows play."""
         stamp, picture = self.canvas()
-        return Look(stamp, stamp, picture, None, picture.at(400, 590) == GROUND_GREEN)
+        return Look(stamp, stamp, picture, None, shows_play(picture))
 
     def record_flips(self):
         """From now on the page stamps each frame the game hands to the shown
