@@ -3,8 +3,8 @@
 
 """The game's facts from the rules library itself, through the build's
 print_timeline (DUNMARROW_TIMELINE): the drops' first layout, the box's
-start and step, and the drops' heights on each tick, which are a pure function of the tick. Each is read
-once a process."""
+step, and the drops' heights on each tick, which are a pure function of
+the tick. Each is read once a process."""
 
 import functools
 import os
@@ -32,12 +32,11 @@ def drop_layout():
 
 
 @functools.cache
-def box_start():
-    """The box as the game starts, (x, how far a held arrow moves it a
-    tick at level 1), from print_timeline --box."""
-    out = subprocess.run([timeline_bin(), "--box"], capture_output=True, check=True).stdout
-    x, step = map(int, out.split())
-    return x, step
+def box_step():
+    """How far a held arrow moves the box a tick at level 1, from
+    print_timeline --box."""
+    return int(subprocess.run([timeline_bin(), "--box"], capture_output=True,
+                              check=True).stdout)
 
 
 def slot_start():

@@ -11,7 +11,7 @@ import unittest
 from drive.game_case import GameTestCase
 from drive.pictures import (GROUND_BAND, drop_heights, is_box_red, is_ground_green, is_text_red,
                             tick_shown)
-from drive.timeline import box_start, slot_start
+from drive.timeline import box_step, slot_start
 from drive.waits import wait_until
 
 
@@ -83,7 +83,7 @@ class Play(GameTestCase):
                                the_next_ticks_frame, 5, 0, seen=game.state_seen)
             game.keys("keyup", key)
             with self.subTest(press=press, key=key, standing_at=x):
-                _, step = box_start()
+                step = box_step()
                 self.assertEqual(frame[1], x + (step if key == "Right" else -step))
         self.assertIsNone(game.message_box())
         self.quit_with_escape(game)

@@ -20,7 +20,7 @@ import unittest
 
 from drive.pictures import box_x, is_text_red, tick_shown
 from drive.scene import GAME_OVER_BOX
-from drive.timeline import box_start
+from drive.timeline import box_step
 from drive.waits import wait_until
 from drive.web_case import WebTestCase
 from drive.web_page import BOX_LEFT_EDGE, Page
@@ -129,7 +129,7 @@ class WebGame(WebTestCase):
             with self.subTest(press=press, key=key, standing_at=x):
                 # A step a tick, and more than one where the page worked off
                 # owed ticks in one turn and showed only the last frame.
-                _, step = box_start()
+                step = box_step()
                 steps = (after[0][1] - x) / (step if key == "Right" else -step)
                 self.assertTrue(steps >= 1 and steps == int(steps),
                                 f"the frames after the press: {after[:3]}")

@@ -8,11 +8,10 @@
 //
 // With --layout it prints each drop as the game starts instead, "X Y STEP
 // DRIFTS": its column and height, how far it falls on the first tick, and
-// 1 where it moves right on every landing. With --box it prints the box as
-// the game starts, "X STEP": its x and how far a held arrow moves it on
-// the first tick. With --scene it prints what the
-// game shows (src/presentation/scene.h) as one JSON object. The tests read
-// the game's facts from here rather than copy them.
+// 1 where it moves right on every landing. With --box it prints how far a
+// held arrow moves the box on the first tick. With --scene it prints what
+// the game shows (src/presentation/scene.h) as one JSON object. The tests
+// read the game's facts from here rather than copy them.
 #include "presentation/scene.h"
 #include "rules/tick_rules.h"
 
@@ -88,8 +87,7 @@ void print_box() {
     const game_state start = init_game_state();
     game_state next = start;
     apply_tick(next, {.right_held = true, .left_held = false}); // no drop lands on tick 1
-    std::printf("%d %d\n", static_cast<int>(start.player_x),
-                static_cast<int>(next.player_x - start.player_x));
+    std::printf("%d\n", static_cast<int>(next.player_x - start.player_x));
 }
 
 } // namespace
