@@ -158,11 +158,20 @@ class ManagedWindows:
 
     def wait_for_focus(self, window, timeout=10):
         """Waits until the window manager has made window the active one."""
+        # The window manager names the active window once the window has
+        # taken X's input focus: when one is missed, both tell who stopped.
         wait_until(f"window {window} to have the focus", lambda: self.active_window() == window,
-                   timeout, seen=lambda: f"window {self.active_window()} active")
+                   timeout, seen=lambda: f"window {self.active_window()} active, X's input "
+                   f"focus on window {self.input_focus()}")
 
     def active_window(self):
         result = run(["xdotool", "getactivewindow"], self.env, check=False)
+        return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
+
+    def input_focus(self):
+        """The window X itself gives the keyboard to, as the window manager
+        last set it (a window of a frame's client, or a toolkit's own child)."""
+        result = run(["xdotool", "getwindowfocus", "-f"], self.env, check=False)
         return int(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
 
     def window_property(self, window, name):
