@@ -214,16 +214,22 @@ class ManagedWindows:
             self.focus(window)
             self.wait_for_focus(window)
             return
+        self.alt_tab_to(window)
+
+    def alt_tab_to(self, window):
+        """Alt+Tab, to window, the one used before this one, and waits until
+        window has the focus."""
         before = self.active_window()
         self.alt_tab()
         try:
             self.wait_for_focus(window)
         except Timeout as missed:
-            # mutter --x11 has been seen to leave the focus where it was,
-            # once in a whole suite's run and never when tried alone. A
-            # player presses Alt+Tab again, and so does the test, only once
-            # the switcher has had far longer than it takes: the second
-            # cannot undo a slow first.
+            # mutter --x11 and kwin_x11 have each been seen to leave the
+            # focus where it was, once in a whole suite's run and never when
+            # tried alone. A player presses Alt+Tab again, and so does the
+            # test, only once the switcher has had far longer than it takes:
+            # the second cannot undo a slow first. A focus that went anywhere
+            # else is the failure it is.
             if self.active_window() != before:
                 raise
             print(f"{self.name}: Alt+Tab left the focus on window {before} ({missed}); "

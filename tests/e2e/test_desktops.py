@@ -190,8 +190,7 @@ class AltTab:
         # brings them back: the focus the window manager gives the game
         # goes on to its box, where Return is taken.
         self.x.focus(other)
-        self.x.alt_tab()
-        self.x.wait_for_focus(box)
+        self.x.alt_tab_to(box)
         self.x.key_to_focus("key", "Return")
         self.assertEqual(game.wait_for_exit(), 0, game.stderr)
         self.assertEqual(game.stderr, "")
