@@ -78,13 +78,17 @@ class Play(GameTestCase):
                 after = log[log.index([key.lower()]):]
                 if ["tick"] not in after:
                     return None
-                return next((e for e in after[after.index(["tick"]):] if e[0] == "frame"), None)
-            frame = wait_until(f"the press of {key} and the frame of the next tick",
-                               the_next_ticks_frame, 5, 0, seen=game.state_seen)
+                start = len(log) - len(after) + after.index(["tick"])
+                shown = next((i for i in range(start, len(log)) if log[i][0] == "frame"), None)
+                return shown is not None and (log[shown], log[:shown + 1])
+            frame, logged = wait_until(f"the press of {key} and the frame of the next tick",
+                                       the_next_ticks_frame, 5, 0, seen=game.state_seen)
             game.keys("keyup", key)
             with self.subTest(press=press, key=key, standing_at=x):
                 step = box_step()
-                self.assertEqual(frame[1], x + (step if key == "Right" else -step))
+                self.assertEqual(frame[1], x + (step if key == "Right" else -step),
+                                 "the game's log from before the press to that frame: " +
+                                 ", ".join(" ".join(str(v) for v in e) for e in logged))
         self.assertIsNone(game.message_box())
         self.quit_with_escape(game)
 
