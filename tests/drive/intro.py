@@ -78,7 +78,10 @@ def watch_intro(test, game, on_each_look=None):
         if on_each_look:
             on_each_look(seen, look.taken)
         test.assertLess(len(seen.screens), 10, "more screens than the intro has")
-        test.assertLess(look.taken - started, 30, "the intro never ended")
+        if look.taken - started >= 30:
+            test.fail("the intro never ended; its screens seen: "
+                      + ", ".join(describe_screen(picture) for _, picture in seen.screens)
+                      + f"; {game.state_seen()}")
 
 
 def assert_rests(test, changes, delta, rests=INTRO_RESTS):
