@@ -45,9 +45,12 @@ function beforePlay() {
   return ["loading", "waiting", "failed"].includes(body.dataset.state);
 }
 
+// What the game writes goes to the console area, and to the browser's
+// console as a plain log line, where a developer looks first.
 function write(line) {
   consoleArea.textContent += line + "\n";
   consoleArea.scrollTop = consoleArea.scrollHeight;
+  console.log(line);
 }
 
 // Once failed, the page starts nothing. The runtime's own words about it
