@@ -675,7 +675,8 @@ class WebKitWithoutWebDriver(unittest.TestCase):
         # As long as the page driver's own wait for it: on two busy cores the
         # runtime's start can take most of ten seconds.
         wait_until("the title card", lambda: shown(TITLE_RED), 30, 0.2,
-                   seen=lambda: f"the status line read {status_line()!r}")
+                   seen=lambda: f"the status line read {status_line()!r}; MiniBrowser wrote:\n"
+                   + self.console(log)[-3000:])
         self.assert_status_line_painted(status_line, "Playing:", "Escape ends the game.")
         # The band across the whole game, not the green of the page's icon.
         wait_until("the game's ground band", lambda: shown(GROUND_GREEN, width / 2), 20, 0.2)
