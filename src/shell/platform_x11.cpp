@@ -35,6 +35,23 @@ namespace {
     }
 }
 
+// The library makes its window on one connection and draws into it on
+// another. Taken from the game (its client killed), the window goes with
+// the first connection, and the drawing one's next request about it can
+// fail before the broken connection is noticed: for the game that is its
+// display lost, said as such. Any other error is Xlib's to report, as it
+// would be without this handler. (GTK puts its own in place only while it
+// traps errors of its own.)
+int on_request_failed(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        on_display_lost(display);
+    }
+    // Xlib's own handler is put back for a moment, to learn where it is.
+    const XErrorHandler game = XSetErrorHandler(nullptr);
+    const XErrorHandler xlib = XSetErrorHandler(game);
+    return xlib(display, error);
+}
+
 // Whether a GDK_BACKEND list lets GDK take X11: it names x11, or any
 // backend ("*"). The box's GTK is held to X11 (it is made transient for
 // the game's window through X11), and GTK skips every backend of the list
@@ -98,6 +115,7 @@ void let_the_box_reach_the_display() {
 }
 
 void end_at_once_if_the_display_is_lost() {
+    XSetErrorHandler(on_request_failed);
     XSetIOErrorHandler(on_display_lost);
 }
 
