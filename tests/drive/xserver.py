@@ -1,13 +1,14 @@
 # SPDX-FileCopyrightText: 2026 the Dunmarrow developers
 # SPDX-License-Identifier: MIT
 
-"""A private X server (Xvfb, found with -displayfd, so that tests run side
-by side): window geometry through xwininfo, keys through xdotool, pixels
-straight from the server through Xlib."""
+"""A private X server (Xvfb, at a display number of its own, so that tests
+run side by side): window geometry through xwininfo, keys through xdotool,
+pixels straight from the server through Xlib."""
 
 import ctypes
 import ctypes.util
 import os
+import random
 import re
 import subprocess
 import tempfile
@@ -128,6 +129,12 @@ class _XConnection:
         self.xlib.XCloseDisplay(self.display)
 
 
+# The displays a test's Xvfb takes a number from, and how many it tries.
+FIRST_DISPLAY = 33
+LAST_DISPLAY = 1000
+DISPLAY_TRIES = 20
+
+
 class XServer:
     """A private Xvfb server; a context manager."""
 
@@ -144,20 +151,26 @@ class XServer:
         # xdotool ending just as the game connects would cost the game its
         # display.
         self.log = tempfile.NamedTemporaryFile(prefix="xvfb-", suffix=".log")
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=self.log, stderr=self.log,
-            stdin=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            self.proc.kill()
-            raise AssertionError("Xvfb did not start:\n" + self.messages())
-        self.env = dict(os.environ, DISPLAY=f":{number}")
-        return self
+        # The displays below FIRST_DISPLAY are left to the desktop sessions'
+        # own Xwayland: sway's takes only one of those, and as the user
+        # nobody none that a root server holds or left behind, so the
+        # suite's many servers side by side would leave it none. A number
+        # another server took first is tried no further.
+        for number in random.sample(range(FIRST_DISPLAY, LAST_DISPLAY), DISPLAY_TRIES):
+            read_end, write_end = os.pipe()
+            self.proc = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=self.log, stderr=self.log,
+                stdin=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as reader:
+                ready = reader.readline().strip()  # once it takes clients
+            if ready:
+                self.env = dict(os.environ, DISPLAY=f":{number}")
+                return self
+            self.proc.wait()
+        raise AssertionError("Xvfb did not start:\n" + self.messages())
 
     def __exit__(self, *exc):
         if self.connection:
