@@ -72,15 +72,15 @@ class Play(GameTestCase):
             game.keys("keydown", key)
 
             def the_next_ticks_frame():
+                # The first frame after the first tick after the press, and
+                # the log up to it.
                 log = game.frame_log()[seen:]
-                if [key.lower()] not in log:
-                    return None
-                after = log[log.index([key.lower()]):]
-                if ["tick"] not in after:
-                    return None
-                start = len(log) - len(after) + after.index(["tick"])
-                shown = next((i for i in range(start, len(log)) if log[i][0] == "frame"), None)
-                return shown is not None and (log[shown], log[:shown + 1])
+                try:
+                    ticked = log.index(["tick"], log.index([key.lower()]))
+                except ValueError:
+                    return None  # no press, or no tick after it, yet
+                shown = next((i for i in range(ticked, len(log)) if log[i][0] == "frame"), None)
+                return shown and (log[shown], log[:shown + 1])
             frame, logged = wait_until(f"the press of {key} and the frame of the next tick",
                                        the_next_ticks_frame, 5, 0, seen=game.state_seen)
             game.keys("keyup", key)
